@@ -1,0 +1,84 @@
+#include "appdatabase.h"
+
+#include "core/errors/databaseexception.h"
+#include "schema.h"
+#include "schemamigrator.h"
+
+#include <QMetaObject>
+
+#include <sqlite3.h>
+
+// Lives on the worker thread and owns the connection there.
+class AppDatabase::Worker : public QObject {
+public:
+    explicit Worker(const QString& path)
+        : m_connection(path)
+    {
+        m_connection.setOpenAction(&SchemaMigrator::prepare);
+        m_connection.setDeleteReach(&Schema::deleteReach);
+    }
+
+    Connection& connection() { return m_connection; }
+
+private:
+    Connection m_connection;
+};
+
+AppDatabase::AppDatabase(const QString& path, QObject* parent)
+    : QObject(parent)
+    , m_path(path)
+    , m_worker(new Worker(path))
+{
+    m_thread.setObjectName(QStringLiteral("database"));
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
+}
+
+AppDatabase::~AppDatabase()
+{
+    close();
+}
+
+QCoro::Task<void> AppDatabase::open()
+{
+    auto nothing = [](Connection&) {};
+    co_await run(nothing);
+}
+
+void AppDatabase::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->connection().close(); },
+        Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+std::exception_ptr AppDatabase::closedError()
+{
+    return std::make_exception_ptr(DatabaseException(
+        SQLITE_MISUSE, SQLITE_MISUSE, QStringLiteral("The database has been closed")));
+}
+
+void AppDatabase::submit(std::function<void(Connection&)> job, std::function<void()> done)
+{
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, worker = m_worker, job = std::move(job), done = std::move(done)] {
+            job(worker->connection());
+            const QSet<QString> written = worker->connection().takeCommittedWrites();
+            QMetaObject::invokeMethod(
+                this,
+                [this, written, done] {
+                    if (!written.isEmpty())
+                        emit tablesChanged(written);
+                    done();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}

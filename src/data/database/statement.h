@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+struct sqlite3_stmt;
+class Connection;
+
+// One prepared statement. Parameters bind by 1-based position; columns read by position or by
+// name. Text is UTF-8 in SQLite and UTF-16 here. QDateTime parameters are written in the time
+// stamp text form, and dateTime() reads it back.
+class Statement {
+public:
+    Statement(Connection& connection, sqlite3_stmt* statement, QSet<QString> writtenTables,
+        QSet<QString> deletedFrom);
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+    ~Statement();
+
+    Statement& bind(int index, const QVariant& value);
+    Statement& bindAll(const QVariantList& values);
+
+    // Advances to the next row; false once the statement has finished.
+    bool step();
+    // Runs the statement to its end, ignoring any rows.
+    void execute();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    int columnIndex(QStringView name) const;
+
+    bool isNull(int column) const;
+    qint64 int64(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+    QByteArray blob(int column) const;
+    bool flag(int column) const { return int64(column) != 0; }
+    QDateTime dateTime(int column) const;
+    QVariant value(int column) const;
+
+    bool isNull(QStringView name) const { return isNull(columnIndex(name)); }
+    qint64 int64(QStringView name) const { return int64(columnIndex(name)); }
+    double real(QStringView name) const { return real(columnIndex(name)); }
+    QString text(QStringView name) const { return text(columnIndex(name)); }
+    bool flag(QStringView name) const { return flag(columnIndex(name)); }
+    QDateTime dateTime(QStringView name) const { return dateTime(columnIndex(name)); }
+    QVariant value(QStringView name) const { return value(columnIndex(name)); }
+
+    std::optional<qint64> optionalInt64(QStringView name) const;
+    std::optional<QString> optionalText(QStringView name) const;
+    std::optional<QDateTime> optionalDateTime(QStringView name) const;
+
+private:
+    Connection& m_connection;
+    sqlite3_stmt* m_statement;
+    QSet<QString> m_writtenTables;
+    QSet<QString> m_deletedFrom;
+    bool m_writesNoted = false;
+};

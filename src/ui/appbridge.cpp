@@ -1,0 +1,45 @@
+#include "appbridge.h"
+
+#include <QCoreApplication>
+#include <QJSEngine>
+#include <QPointer>
+
+namespace {
+QPointer<AppBridge> g_instance;
+}
+
+AppBridge::AppBridge(const QString& databasePath, QObject* parent)
+    : QObject(parent)
+    , m_databasePath(databasePath)
+{
+}
+
+void AppBridge::setInstance(AppBridge* bridge)
+{
+    g_instance = bridge;
+}
+
+AppBridge* AppBridge::create(QQmlEngine*, QJSEngine*)
+{
+    Q_ASSERT(g_instance);
+    QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
+    return g_instance;
+}
+
+void AppBridge::setDatabaseProblem(const QString& problem)
+{
+    if (problem == m_databaseProblem)
+        return;
+    m_databaseProblem = problem;
+    emit databaseProblemChanged();
+}
+
+void AppBridge::retryOpeningDatabase()
+{
+    emit retryRequested();
+}
+
+void AppBridge::quit()
+{
+    QCoreApplication::quit();
+}

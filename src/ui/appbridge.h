@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The one object through which QML reaches the application: start-up state now, the services
+// of the app context as the screens arrive.
+class AppBridge : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+    Q_PROPERTY(QString databasePath READ databasePath CONSTANT)
+    Q_PROPERTY(QString databaseProblem READ databaseProblem NOTIFY databaseProblemChanged)
+    Q_PROPERTY(bool databaseReady READ databaseReady NOTIFY databaseProblemChanged)
+
+public:
+    explicit AppBridge(const QString& databasePath, QObject* parent = nullptr);
+
+    static void setInstance(AppBridge* bridge);
+    static AppBridge* create(QQmlEngine*, QJSEngine*);
+
+    QString databasePath() const { return m_databasePath; }
+    QString databaseProblem() const { return m_databaseProblem; }
+    bool databaseReady() const { return m_databaseProblem.isEmpty(); }
+    void setDatabaseProblem(const QString& problem);
+
+    Q_INVOKABLE void retryOpeningDatabase();
+    Q_INVOKABLE void quit();
+
+signals:
+    void databaseProblemChanged();
+    void retryRequested();
+
+private:
+    QString m_databasePath;
+    QString m_databaseProblem;
+};

@@ -1,0 +1,115 @@
+#include "loomwellapplication.h"
+
+#include "app/appcontext.h"
+#include "core/errors/databaseopenexception.h"
+#include "core/utils/blockingwait.h"
+#include "core/utils/logger.h"
+#include "data/database/appdatabase.h"
+#include "data/database/daos/settingsdao.h"
+#include "theme/bundledfonts.h"
+
+#include <QDir>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+namespace {
+
+const Logger logger("Startup");
+
+QString databasePathIn(const QString& documentsDirectory)
+{
+    return QDir(documentsDirectory)
+        .filePath(QString::fromLatin1(LoomwellApplication::databaseFileName));
+}
+
+} // namespace
+
+LoomwellApplication::LoomwellApplication(const QString& documentsDirectory, QObject* parent)
+    : QObject(parent)
+    , m_databasePath(databasePathIn(documentsDirectory))
+    , m_theme(LoomwellThemeId::standard)
+    , m_bridge(m_databasePath)
+{
+    connect(
+        &m_bridge, &AppBridge::retryRequested, this, &LoomwellApplication::retryOpeningDatabase);
+}
+
+LoomwellApplication::~LoomwellApplication()
+{
+    // The window goes first, then the services, which closes the database.
+    m_engine.reset();
+    m_context.reset();
+}
+
+bool LoomwellApplication::start()
+{
+    if (QQuickStyle::name() != QLatin1String("Basic"))
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QDir().mkpath(QFileInfo(m_databasePath).absolutePath());
+    m_context = std::make_unique<AppContext>(std::make_unique<AppDatabase>(m_databasePath));
+
+    // Open and upgrade first, so a broken file is reported as such and never hidden behind the
+    // theme read's fallback.
+    if (openDatabase())
+        m_theme.setActiveTheme(readStartTheme());
+    BundledFonts::load({ m_theme.uiFont(), m_theme.chatFont() });
+
+    Theme::setInstance(&m_theme);
+    AppBridge::setInstance(&m_bridge);
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_engine->load(QUrl(QStringLiteral("qrc:/Loomwell/Main.qml")));
+    QQuickWindow* shown = window();
+    if (!shown)
+        return false;
+    // The other themes' fonts are only needed once the user switches; load them when the
+    // first frame is up rather than before it.
+    connect(
+        shown, &QQuickWindow::frameSwapped, this, [] { BundledFonts::loadRemaining(); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    return true;
+}
+
+QQuickWindow* LoomwellApplication::window() const
+{
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
+}
+
+bool LoomwellApplication::openDatabase()
+{
+    try {
+        BlockingWait::wait(m_context->database().open());
+        m_bridge.setDatabaseProblem({});
+        return true;
+    } catch (const DatabaseOpenException& error) {
+        logger.error(QStringLiteral("Cannot open %1").arg(error.filePath()), error);
+        m_bridge.setDatabaseProblem(error.problem());
+    } catch (const std::exception& error) {
+        logger.error(QStringLiteral("Cannot open %1").arg(m_databasePath), error);
+        m_bridge.setDatabaseProblem(QStringLiteral("The file could not be opened (%1).")
+                                        .arg(QString::fromUtf8(error.what())));
+    }
+    return false;
+}
+
+LoomwellThemeId LoomwellApplication::readStartTheme()
+{
+    try {
+        const auto stored
+            = BlockingWait::wait(m_context->settingsDao().getString(QStringLiteral("theme_id")));
+        return LoomwellThemeIds::tryParse(stored).value_or(LoomwellThemeId::standard);
+    } catch (const std::exception& error) {
+        // A bad stored value must not keep the app from starting.
+        logger.warning(QStringLiteral("Reading the saved theme failed: %1")
+                           .arg(QString::fromUtf8(error.what())));
+        return LoomwellThemeId::standard;
+    }
+}
+
+void LoomwellApplication::retryOpeningDatabase()
+{
+    if (openDatabase())
+        m_theme.setActiveTheme(readStartTheme());
+}

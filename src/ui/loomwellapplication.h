@@ -1,0 +1,49 @@
+#pragma once
+
+#include "appbridge.h"
+#include "core/constants/loomwellthemeid.h"
+#include "theme/theme.h"
+
+#include <QObject>
+#include <QQmlApplicationEngine>
+#include <QString>
+
+#include <memory>
+
+class AppContext;
+class QQuickWindow;
+
+// Start-up and the life of the window. start() opens (and creates or upgrades) the database,
+// reads the saved theme and applies it, and only then loads the window, so the first frame is
+// already drawn in the user's theme. A database that cannot be opened is shown on an error
+// screen instead of the home view; the file is left as it was.
+class LoomwellApplication : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char* databaseFileName = "loomwell.db";
+
+    explicit LoomwellApplication(const QString& documentsDirectory, QObject* parent = nullptr);
+    ~LoomwellApplication() override;
+
+    // Returns false when the window could not be loaded at all.
+    bool start();
+
+    QString databasePath() const { return m_databasePath; }
+    AppContext& context() const { return *m_context; }
+    Theme& theme() { return m_theme; }
+    AppBridge& bridge() { return m_bridge; }
+    QQuickWindow* window() const;
+
+private:
+    bool openDatabase();
+    LoomwellThemeId readStartTheme();
+    void retryOpeningDatabase();
+
+    QString m_databasePath;
+    Theme m_theme;
+    AppBridge m_bridge;
+    std::unique_ptr<AppContext> m_context;
+    // Last, so the views go before the objects they bind to.
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+};

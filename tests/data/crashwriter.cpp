@@ -1,0 +1,97 @@
+// Child process of tst_crashdurability: writes settings through the app's own database stack
+// until it is killed.
+//
+//     loomwell_crashwriter DBPATH START
+//
+// Write number n (n = START, START + 1, ...) stores the key crash_<n>, or, when n % 5 == 4, the
+// keys crash_<n>_0 .. crash_<n>_3 in one transaction. n is printed on its own line only after
+// the awaited write has returned, so every number on stdout is a write the app considers
+// committed. The test recomputes the values with the same rules (keep the two in step).
+
+#include "core/utils/blockingwait.h"
+#include "data/database/appdatabase.h"
+#include "data/database/daos/settingsdao.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+namespace {
+
+constexpr int batchParts = 4;
+
+bool isBatch(qint64 number)
+{
+    return number % 5 == 4;
+}
+
+// Every third value is a few KB of text, so that one write spans several database pages.
+QJsonValue valueFor(qint64 number, int part)
+{
+    switch ((number + part) % 3) {
+    case 0:
+        return QStringLiteral("%1.%2|").arg(number).arg(part).repeated(300 + int(number % 7) * 100);
+    case 1:
+        return QJsonObject { { QStringLiteral("number"), double(number) },
+            { QStringLiteral("part"), part }, { QStringLiteral("flag"), number % 2 == 0 } };
+    default:
+        return double(number) + part / 4.0;
+    }
+}
+
+QCoro::Task<void> writeUntilKilled(SettingsDao& settings, qint64 start)
+{
+    for (qint64 number = start;; ++number) {
+        if (isBatch(number)) {
+            QList<std::pair<QString, QJsonValue>> values;
+            for (int part = 0; part < batchParts; ++part)
+                values.append({ QStringLiteral("crash_%1_%2").arg(number).arg(part),
+                    valueFor(number, part) });
+            co_await settings.setValues(std::move(values));
+        } else {
+            co_await settings.setValue(QStringLiteral("crash_%1").arg(number), valueFor(number, 0));
+        }
+        // One write(2) per line, flushed at once: the test reads whatever reached the pipe
+        // before the kill.
+        std::printf("%lld\n", static_cast<long long>(number));
+        if (std::fflush(stdout) != 0)
+            co_return; // nobody is listening any more
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    bool startOk = false;
+    const qint64 start = arguments.size() == 3 ? arguments.at(2).toLongLong(&startOk) : 0;
+    if (!startOk) {
+        std::fprintf(stderr, "usage: loomwell_crashwriter DBPATH START\n");
+        return 2;
+    }
+
+    AppDatabase database(arguments.at(1));
+    try {
+        BlockingWait::wait(database.open());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "crashwriter: opening %s failed: %s\n", qPrintable(arguments.at(1)),
+            error.what());
+        return 3;
+    }
+
+    SettingsDao settings(database);
+    try {
+        BlockingWait::wait(writeUntilKilled(settings, start));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "crashwriter: writing failed: %s\n", error.what());
+        return 4;
+    }
+    return 0;
+}
