@@ -224,8 +224,29 @@ void report(benchmark::State& state, const std::vector<ChildRun>& runs)
     state.counters["hwm_MB"] = sum.hwmKb / count / 1024.0;
 }
 
-// One untimed start first in both benchmarks, so the page cache, the font cache and the shader
-// cache are as warm for the first measured run as for the last.
+// Runs the child once untimed and then once per iteration. `documentsFor` gives the folder of
+// each run: a new one for a cold start, the same one for a warm start. The untimed run warms the
+// page, font and shader caches, so the first measured run is no different from the last.
+template <typename DocumentsFor>
+void measureStarts(benchmark::State& state, Scratch& scratch, DocumentsFor documentsFor)
+{
+    if (const ChildRun first = runChild(documentsFor(), scratch.log()); !first.error.empty()) {
+        state.SkipWithError(first.error.c_str());
+        return;
+    }
+    std::vector<ChildRun> runs;
+    for (auto _ : state) {
+        const ChildRun run = runChild(documentsFor(), scratch.log());
+        if (!run.error.empty()) {
+            state.SkipWithError(run.error.c_str());
+            break;
+        }
+        state.SetIterationTime(run.wallMs / 1000.0);
+        runs.push_back(run);
+    }
+    report(state, runs);
+}
+
 void StartupCold(benchmark::State& state)
 {
     Scratch scratch;
@@ -233,25 +254,7 @@ void StartupCold(benchmark::State& state)
         state.SkipWithError("cannot make a scratch folder");
         return;
     }
-    if (const ChildRun warmUp = runChild(scratch.newDocuments(), scratch.log());
-        !warmUp.error.empty()) {
-        state.SkipWithError(warmUp.error.c_str());
-        return;
-    }
-    std::vector<ChildRun> runs;
-    for (auto _ : state) {
-        const fs::path documents = scratch.newDocuments();
-        const ChildRun run = runChild(documents, scratch.log());
-        if (!run.error.empty()) {
-            state.SkipWithError(run.error.c_str());
-            break;
-        }
-        state.SetIterationTime(run.wallMs / 1000.0);
-        runs.push_back(run);
-        std::error_code ignored;
-        fs::remove_all(documents, ignored);
-    }
-    report(state, runs);
+    measureStarts(state, scratch, [&scratch] { return scratch.newDocuments(); });
 }
 
 void StartupWarm(benchmark::State& state)
@@ -261,23 +264,9 @@ void StartupWarm(benchmark::State& state)
         state.SkipWithError("cannot make a scratch folder");
         return;
     }
-    // This run creates the database the measured ones open.
+    // The untimed run creates the database the measured ones open.
     const fs::path documents = scratch.newDocuments();
-    if (const ChildRun first = runChild(documents, scratch.log()); !first.error.empty()) {
-        state.SkipWithError(first.error.c_str());
-        return;
-    }
-    std::vector<ChildRun> runs;
-    for (auto _ : state) {
-        const ChildRun run = runChild(documents, scratch.log());
-        if (!run.error.empty()) {
-            state.SkipWithError(run.error.c_str());
-            break;
-        }
-        state.SetIterationTime(run.wallMs / 1000.0);
-        runs.push_back(run);
-    }
-    report(state, runs);
+    measureStarts(state, scratch, [&documents] { return documents; });
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // committed. The test recomputes the values with the same rules (keep the two in step).
 
 #include "core/utils/blockingwait.h"
+#include "crashpayload.h"
 #include "data/database/appdatabase.h"
 #include "data/database/daos/settingsdao.h"
 
@@ -23,38 +24,17 @@
 
 namespace {
 
-constexpr int batchParts = 4;
-
-bool isBatch(qint64 number)
-{
-    return number % 5 == 4;
-}
-
-// Every third value is a few KB of text, so that one write spans several database pages.
-QJsonValue valueFor(qint64 number, int part)
-{
-    switch ((number + part) % 3) {
-    case 0:
-        return QStringLiteral("%1.%2|").arg(number).arg(part).repeated(300 + int(number % 7) * 100);
-    case 1:
-        return QJsonObject { { QStringLiteral("number"), double(number) },
-            { QStringLiteral("part"), part }, { QStringLiteral("flag"), number % 2 == 0 } };
-    default:
-        return double(number) + part / 4.0;
-    }
-}
-
 QCoro::Task<void> writeUntilKilled(SettingsDao& settings, qint64 start)
 {
     for (qint64 number = start;; ++number) {
-        if (isBatch(number)) {
+        const QStringList keys = CrashPayload::keysFor(number);
+        if (CrashPayload::isBatch(number)) {
             QList<std::pair<QString, QJsonValue>> values;
-            for (int part = 0; part < batchParts; ++part)
-                values.append({ QStringLiteral("crash_%1_%2").arg(number).arg(part),
-                    valueFor(number, part) });
+            for (int part = 0; part < keys.size(); ++part)
+                values.append({ keys.at(part), CrashPayload::valueFor(number, part) });
             co_await settings.setValues(std::move(values));
         } else {
-            co_await settings.setValue(QStringLiteral("crash_%1").arg(number), valueFor(number, 0));
+            co_await settings.setValue(keys.first(), CrashPayload::valueFor(number, 0));
         }
         // One write(2) per line, flushed at once: the test reads whatever reached the pipe
         // before the kill.

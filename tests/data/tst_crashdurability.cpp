@@ -2,6 +2,7 @@
 // again on the same file, and checks after every kill that the file is intact and holds every
 // write the process had seen committed, with batches all or nothing.
 
+#include "crashpayload.h"
 #include "data/database/connection.h"
 #include "data/database/daos/settingsdao.h"
 
@@ -21,37 +22,6 @@ constexpr int rounds = 30;
 constexpr quint32 seed = 20240611;
 // Only a guard against a child that hangs; no test outcome depends on it.
 constexpr int startLimitMs = 15000;
-
-// The rules of loomwell_crashwriter (tests/data/crashwriter.cpp); keep the two in step.
-constexpr int batchParts = 4;
-
-bool isBatch(qint64 number)
-{
-    return number % 5 == 4;
-}
-
-QJsonValue valueFor(qint64 number, int part)
-{
-    switch ((number + part) % 3) {
-    case 0:
-        return QStringLiteral("%1.%2|").arg(number).arg(part).repeated(300 + int(number % 7) * 100);
-    case 1:
-        return QJsonObject { { QStringLiteral("number"), double(number) },
-            { QStringLiteral("part"), part }, { QStringLiteral("flag"), number % 2 == 0 } };
-    default:
-        return double(number) + part / 4.0;
-    }
-}
-
-QStringList keysFor(qint64 number)
-{
-    if (!isBatch(number))
-        return { QStringLiteral("crash_%1").arg(number) };
-    QStringList keys;
-    for (int part = 0; part < batchParts; ++part)
-        keys.append(QStringLiteral("crash_%1_%2").arg(number).arg(part));
-    return keys;
-}
 
 // The numbers on the complete lines of `output`; a line cut short by the kill is ignored.
 QList<qint64> reportedNumbers(const QByteArray& output, QString* error)
@@ -155,14 +125,14 @@ void TestCrashDurability::committedWritesSurviveKill()
             const QMap<QString, QJsonValue> stored = SettingsDao::getAllSettings(connection);
             qsizetype expectedCount = 0;
             for (qint64 number = first; number <= lastReported; ++number) {
-                const QStringList keys = keysFor(number);
+                const QStringList keys = CrashPayload::keysFor(number);
                 for (int part = 0; part < keys.size(); ++part) {
                     const QString& key = keys.at(part);
                     QVERIFY2(stored.contains(key),
                         qPrintable(QStringLiteral("Round %1: the reported write %2 is missing")
                                        .arg(round)
                                        .arg(key)));
-                    QVERIFY2(stored.value(key) == valueFor(number, part),
+                    QVERIFY2(stored.value(key) == CrashPayload::valueFor(number, part),
                         qPrintable(QStringLiteral("Round %1: %2 holds the wrong value")
                                        .arg(round)
                                        .arg(key)));
@@ -172,7 +142,7 @@ void TestCrashDurability::committedWritesSurviveKill()
 
             // The write in flight at the kill may or may not have landed, but a batch lands
             // whole, and nothing past it was ever started.
-            const QStringList inFlight = keysFor(lastReported + 1);
+            const QStringList inFlight = CrashPayload::keysFor(lastReported + 1);
             qsizetype landed = 0;
             for (const QString& key : inFlight)
                 landed += stored.contains(key) ? 1 : 0;

@@ -44,8 +44,9 @@ public:
     // Opens the file now instead of at the first statement. Throws DatabaseOpenException.
     QCoro::Task<void> open();
 
-    // Closes the connection and stops the worker; waits for the job that is running. Later
-    // calls to run() fail. Called by the destructor too.
+    // Closes the connection and stops the worker; waits for the jobs already handed over. Later
+    // calls to run() fail. Called by the destructor too; callers still awaiting a job at that
+    // point are not resumed, so close only once the work that matters has been awaited.
     void close();
 
 signals:

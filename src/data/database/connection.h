@@ -50,6 +50,9 @@ public:
     int changes() const;
     bool inTransaction() const;
 
+    // A fresh name for each nested transaction scope on this connection.
+    int nextSavepointId() { return ++m_savepoints; }
+
     // The tables written by transactions committed since the last call.
     QSet<QString> takeCommittedWrites();
 
@@ -71,4 +74,5 @@ private:
     QSet<QString> m_preparingDeletes;
     QSet<QString> m_pendingWrites;
     QSet<QString> m_committedWrites;
+    int m_savepoints = 0;
 };

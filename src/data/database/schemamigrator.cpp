@@ -164,6 +164,9 @@ void switchToWriteAheadLog(Connection& connection)
         = connection.selectValue(QStringLiteral("PRAGMA journal_mode = WAL")).toString();
     if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         logger.warning(QStringLiteral("The database stays in journal mode %1").arg(mode));
+    // Sync the log at every commit, whatever the SQLite build's default: a write reported as
+    // saved survives a power cut too, not only a crash.
+    connection.execute(QStringLiteral("PRAGMA synchronous = FULL"));
 }
 
 } // namespace

@@ -2,16 +2,12 @@
 
 #include "connection.h"
 
-namespace {
-int g_savepointCounter = 0; // only touched on the database worker thread
-}
-
 Transaction::Transaction(Connection& connection)
     : m_connection(connection)
 {
     m_connection.ensureOpen();
     if (m_connection.inTransaction()) {
-        m_savepoint = QStringLiteral("loomwell_sp_%1").arg(++g_savepointCounter);
+        m_savepoint = QStringLiteral("loomwell_sp_%1").arg(m_connection.nextSavepointId());
         m_connection.execute(QStringLiteral("SAVEPOINT ") + m_savepoint);
     } else {
         m_connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
