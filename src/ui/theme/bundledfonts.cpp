@@ -21,8 +21,7 @@ QString filePrefix(const QString& family)
     return family.toLower().replace(QLatin1Char(' '), QLatin1Char('-')) + QLatin1Char('-');
 }
 
-template <typename Wanted>
-int loadWhere(Wanted wanted)
+template <typename Wanted> int loadWhere(Wanted wanted)
 {
     int added = 0;
     QDirIterator it(QStringLiteral(":/fonts"), QDir::Files);
