@@ -255,10 +255,13 @@ void TestSchema::recordsRoundTrip()
     QCOMPARE(row.tags, QStringLiteral("[]"));
     QCOMPARE(row.avatarPath, std::optional<QString>(QStringLiteral("avatars/aqua.png")));
     QCOMPARE(row.sourceJson, std::nullopt);
-    QCOMPARE(row.importedAt, imported);
-    QCOMPARE(row.importedAt.timeSpec(), Qt::LocalTime);
-    QCOMPARE(row.createdAt.timeSpec(), Qt::UTC); // filled by CURRENT_TIMESTAMP
-    QVERIFY(qAbs(row.createdAt.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+    QCOMPARE(row.importedAt, imported); // the same instant, read back in UTC
+    QCOMPARE(row.createdAt.timeSpec(), Qt::UTC); // filled by the writer with now
+    QVERIFY(qAbs(row.createdAt.msecsTo(QDateTime::currentDateTimeUtc())) < 60000);
+    const QString storedCreated = m_db->selectValue(
+        QStringLiteral("SELECT created_at FROM characters WHERE id = ?"), { id }).toString();
+    QVERIFY2(storedCreated.endsWith(QLatin1Char('Z')) && storedCreated.contains(QLatin1Char('T')),
+        qPrintable(storedCreated));
 
     // An update touches only the fields it carries; a present null clears a nullable column.
     db::CharactersCompanion update;

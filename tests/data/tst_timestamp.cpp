@@ -1,4 +1,3 @@
-#include "core/errors/invaliddataexception.h"
 #include "data/database/timestamp.h"
 
 #include <QTest>
@@ -10,7 +9,7 @@ class TestTimestamp : public QObject {
 private slots:
     void encode_data();
     void encode();
-    void offsetThatIsNotWholeMinutes();
+    void textOrderIsTimeOrder();
     void decode_data();
     void decode();
     void localTimeRoundTrip();
@@ -21,17 +20,17 @@ void TestTimestamp::encode_data()
     QTest::addColumn<QDateTime>("time");
     QTest::addColumn<QString>("text");
     const QDate date(2025, 3, 1);
-    QTest::newRow("utc") << QDateTime(date, QTime(17, 4, 5, 123), Qt::UTC)
-                         << "2025-03-01T17:04:05.123Z";
-    QTest::newRow("utc time zone")
-        << QDateTime(date, QTime(17, 4, 5), QTimeZone::utc()) << "2025-03-01T17:04:05.000Z";
-    QTest::newRow("plus one hour") << QDateTime(date, QTime(18, 4, 5, 123), QTimeZone(3600))
-                                   << "2025-03-01T18:04:05.123 +01:00";
+    const QString utc = QStringLiteral("2025-03-01T17:04:05.123Z");
+    QTest::newRow("utc") << QDateTime(date, QTime(17, 4, 5, 123), Qt::UTC) << utc;
+    QTest::newRow("utc time zone") << QDateTime(date, QTime(17, 4, 5, 123), QTimeZone::utc()) << utc;
+    QTest::newRow("plus one hour") << QDateTime(date, QTime(18, 4, 5, 123), QTimeZone(3600)) << utc;
     QTest::newRow("minus five thirty")
-        << QDateTime(date, QTime(11, 34, 5, 7), QTimeZone(-(5 * 3600 + 30 * 60)))
-        << "2025-03-01T11:34:05.007 -05:30";
-    QTest::newRow("zero offset, not utc") << QDateTime(date, QTime(0, 0),
-        QTimeZone("Europe/London")) << "2025-03-01T00:00:00.000 +00:00";
+        << QDateTime(date, QTime(11, 34, 5, 123), QTimeZone(-(5 * 3600 + 30 * 60))) << utc;
+    // Offsets of seconds (local mean time of old dates) are no problem in UTC.
+    QTest::newRow("offset of seconds")
+        << QDateTime(date, QTime(17, 23, 37, 123), QTimeZone(1172)) << utc;
+    QTest::newRow("previous day in utc")
+        << QDateTime(date, QTime(0, 30), QTimeZone(3600)) << "2025-02-28T23:30:00.000Z";
 }
 
 void TestTimestamp::encode()
@@ -41,17 +40,26 @@ void TestTimestamp::encode()
     QCOMPARE(Timestamp::encode(time), text);
 }
 
-void TestTimestamp::offsetThatIsNotWholeMinutes()
+void TestTimestamp::textOrderIsTimeOrder()
 {
-    // Local mean time of old dates can be seconds off a whole minute.
-    const QDateTime time(QDate(1900, 1, 1), QTime(12, 0), QTimeZone(1172));
-    try {
-        Timestamp::encode(time);
-        QFAIL("an offset of seconds was written");
-    } catch (const InvalidDataException& error) {
-        QCOMPARE(error.message(),
-            QStringLiteral("Cannot be mapped to SQL: Invalid UTC offset +00:19:32"));
-    }
+    // Written in different zones, across a daylight-saving change and a day boundary: the
+    // texts must sort exactly like the instants.
+    QList<QDateTime> times {
+        QDateTime(QDate(2025, 3, 30), QTime(1, 59), QTimeZone("Europe/Berlin")),
+        QDateTime(QDate(2025, 3, 30), QTime(3, 1), QTimeZone("Europe/Berlin")),
+        QDateTime(QDate(2025, 3, 30), QTime(10, 0), QTimeZone("Asia/Tokyo")),
+        QDateTime(QDate(2025, 3, 29), QTime(22, 0), QTimeZone("America/New_York")),
+        QDateTime(QDate(2025, 3, 30), QTime(0, 0, 0, 1), Qt::UTC),
+        QDateTime::currentDateTime(),
+    };
+    QStringList texts;
+    for (const QDateTime& time : times)
+        texts << Timestamp::encode(time);
+    std::sort(times.begin(), times.end());
+    QStringList sortedTexts = texts;
+    sortedTexts.sort();
+    for (int i = 0; i < times.size(); ++i)
+        QCOMPARE(Timestamp::decode(sortedTexts.at(i)), times.at(i));
 }
 
 void TestTimestamp::decode_data()
@@ -96,13 +104,10 @@ void TestTimestamp::decode()
 void TestTimestamp::localTimeRoundTrip()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const QString text = Timestamp::encode(now);
-    QVERIFY2(text.contains(QLatin1Char(' ')), qPrintable(text));
-    const QDateTime back = Timestamp::decode(text);
-    QCOMPARE(back, now);
-    QCOMPARE(back.timeSpec(), Qt::LocalTime);
-    // Texts of one form order like the instants they hold.
-    QVERIFY(Timestamp::encode(now) < Timestamp::encode(now.addMSecs(1)));
+    const QDateTime back = Timestamp::decode(Timestamp::encode(now));
+    QCOMPARE(back, now); // the same instant
+    QCOMPARE(back.timeSpec(), Qt::UTC);
+    QCOMPARE(back.toLocalTime().time(), now.time());
 }
 
 QTEST_GUILESS_MAIN(TestTimestamp)

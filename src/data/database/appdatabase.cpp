@@ -5,6 +5,7 @@
 #include "schemamigrator.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 #include <sqlite3.h>
 
@@ -64,19 +65,34 @@ std::exception_ptr AppDatabase::closedError()
         SQLITE_MISUSE, SQLITE_MISUSE, QStringLiteral("The database has been closed")));
 }
 
-void AppDatabase::submit(std::function<void(Connection&)> job, std::function<void()> done)
+void AppDatabase::runDetached(
+    QObject* context, std::function<void(Connection&)> job, std::function<void()> done)
 {
+    if (m_closed)
+        return;
+    submit(context, std::move(job), std::move(done));
+}
+
+void AppDatabase::submit(
+    QObject* context, std::function<void(Connection&)> job, std::function<void()> done)
+{
+    QPointer<QObject> receiver(context);
     QMetaObject::invokeMethod(
         m_worker,
-        [this, worker = m_worker, job = std::move(job), done = std::move(done)] {
+        [this, worker = m_worker, receiver, job = std::move(job), done = std::move(done)] {
             job(worker->connection());
             const QSet<QString> written = worker->connection().takeCommittedWrites();
             QMetaObject::invokeMethod(
                 this,
-                [this, written, done] {
+                [this, written, receiver, done] {
                     if (!written.isEmpty())
                         emit tablesChanged(written);
-                    done();
+                    if (receiver == this) {
+                        done();
+                    } else if (receiver) {
+                        // Hop to the receiver's own thread (the same one in practice).
+                        QMetaObject::invokeMethod(receiver.data(), done, Qt::AutoConnection);
+                    }
                 },
                 Qt::QueuedConnection);
         },

@@ -44,6 +44,11 @@ public:
     // Opens the file now instead of at the first statement. Throws DatabaseOpenException.
     QCoro::Task<void> open();
 
+    // Callback form for objects that outlive no await: runs `job` on the worker, then `done` on
+    // the thread of `context`. When `context` is destroyed first, `done` is dropped. After
+    // close() the job is not run and `done` is not called.
+    void runDetached(QObject* context, std::function<void(Connection&)> job, std::function<void()> done);
+
     // Closes the connection and stops the worker; waits for the jobs already handed over. Later
     // calls to run() fail. Called by the destructor too; callers still awaiting a job at that
     // point are not resumed, so close only once the work that matters has been awaited.
@@ -57,8 +62,9 @@ private:
     template <typename Result> struct JobAwaiter;
 
     static std::exception_ptr closedError();
-    // Hands `job` to the worker; `done` runs afterwards on this object's thread.
-    void submit(std::function<void(Connection&)> job, std::function<void()> done);
+    // Hands `job` to the worker; `done` runs afterwards on the thread of `context`, after the
+    // tables the job wrote have been announced.
+    void submit(QObject* context, std::function<void(Connection&)> job, std::function<void()> done);
 
     QString m_path;
     QThread m_thread;
@@ -80,7 +86,7 @@ template <typename Result> struct AppDatabase::JobAwaiter {
             error = closedError();
             return false; // resume at once with the error
         }
-        database->submit(
+        database->submit(database,
             [this](Connection& connection) {
                 try {
                     connection.ensureOpen();

@@ -1,31 +1,9 @@
 #include "timestamp.h"
 
-#include "core/errors/invaliddataexception.h"
-
 #include <QRegularExpression>
 #include <QTimeZone>
 
 namespace {
-
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-QString wallClock(const QDateTime& time)
-{
-    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
-
-QString offsetText(int offsetSeconds)
-{
-    const int magnitude = std::abs(offsetSeconds);
-    QString text = offsetSeconds < 0 ? QStringLiteral("-") : QStringLiteral("+");
-    text += twoDigits(magnitude / 3600) + QLatin1Char(':') + twoDigits(magnitude / 60 % 60);
-    if (magnitude % 60 != 0)
-        text += QLatin1Char(':') + twoDigits(magnitude % 60);
-    return text;
-}
 
 const QRegularExpression& offsetPattern()
 {
@@ -63,16 +41,12 @@ namespace Timestamp {
 
 QString encode(const QDateTime& time)
 {
-    const bool isUtc = time.timeSpec() == Qt::UTC
-        || (time.timeSpec() == Qt::TimeZone && time.timeZone() == QTimeZone::utc());
-    if (isUtc)
-        return wallClock(time) + QLatin1Char('Z');
-    const int offset = time.offsetFromUtc();
-    if (offset % 60 != 0) {
-        throw InvalidDataException(QString(),
-            QStringLiteral("Cannot be mapped to SQL: Invalid UTC offset ") + offsetText(offset));
-    }
-    return wallClock(time) + QLatin1Char(' ') + offsetText(offset);
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+QString now()
+{
+    return encode(QDateTime::currentDateTimeUtc());
 }
 
 QDateTime decode(const QString& stored)

@@ -3,18 +3,23 @@
 #include <QDateTime>
 #include <QString>
 
-// The text form of every time stamp column. UTC times end in "Z"; other times are written as
-// local wall-clock time followed by a space and the UTC offset ("2025-03-01T18:04:05.123 +01:00").
-// Stored texts compare in time order as long as they share a form, which is what the ordering
-// of the list queries relies on.
+// The text form of every time stamp column.
+//
+// Every time is written in UTC with milliseconds and a trailing "Z" ("2025-03-01T17:04:05.123Z"),
+// whatever zone it was given in. One fixed-width form means that comparing the texts compares
+// the instants, so ORDER BY on a time stamp column (and its index) sorts by time, across time
+// zone and daylight-saving changes. Inserts fill the time stamp columns themselves for the same
+// reason (see TableWriter): SQLite's CURRENT_TIMESTAMP form "2025-03-01 17:04:05" would sort
+// before every other text of the same day.
+//
+// Reading accepts every form a file may hold: that one, local times with an offset
+// ("2025-03-01T18:04:05.123 +01:00", converted to local time) and SQLite's default form (UTC).
 namespace Timestamp {
 
-// Throws InvalidDataException when the offset is not a whole number of minutes.
 QString encode(const QDateTime& time);
+QString now();
 
-// Texts with an offset come back as local time; everything else (including SQLite's own
-// CURRENT_TIMESTAMP form "2025-03-01 17:04:05") is read as UTC. Returns an invalid QDateTime
-// for text that is not a time stamp.
+// Returns an invalid QDateTime for text that is not a time stamp.
 QDateTime decode(const QString& text);
 
 } // namespace Timestamp

@@ -2,6 +2,9 @@
 
 #include "core/errors/invaliddataexception.h"
 #include "data/database/connection.h"
+#include "data/database/timestamp.h"
+
+#include <algorithm>
 
 #include <QSet>
 #include <QStringList>
@@ -59,9 +62,20 @@ void validate(const Schema::TableInfo& table, const ColumnValues& values, bool i
     }
 }
 
-qint64 insert(Connection& connection, const Schema::TableInfo& table, const ColumnValues& values)
+qint64 insert(Connection& connection, const Schema::TableInfo& table, const ColumnValues& given)
 {
-    validate(table, values, true);
+    validate(table, given, true);
+    // Time stamps left to their default are filled here, so every stored time has the one form
+    // that sorts by instant (see Timestamp).
+    ColumnValues values = given;
+    for (const Schema::ColumnInfo& column : table.columns) {
+        if (column.type != Schema::ColumnType::Timestamp || column.defaultSql.isEmpty())
+            continue;
+        const bool present = std::any_of(values.cbegin(), values.cend(),
+            [&column](const auto& value) { return value.first == column.name; });
+        if (!present)
+            values.append({ column.name, Timestamp::now() });
+    }
     QString sql;
     QVariantList arguments;
     if (values.isEmpty()) {
