@@ -35,10 +35,12 @@ protected:
     std::exception_ptr m_error;
 };
 
-// A watched query: runs `body` on the database worker at once and again after every committed
-// write to one of `tables`, and holds the latest result. Runs never overlap: writes that land
-// while one is running cause exactly one more run afterwards. Destroying the query drops any
-// result still on its way, so a destroyed owner is never called back.
+// A watched query: runs `body` on the database worker and again after every committed write to
+// one of `tables`, and holds the latest result. The first run starts when control returns to
+// the event loop, so a query can be built, adapted (see mapWatch) or dropped without running.
+// Runs never overlap: writes that land while one is running cause exactly one more run
+// afterwards. Destroying the query drops any result still on its way, so a destroyed owner is
+// never called back.
 template <typename T>
 class LiveQuery : public LiveQueryBase {
 public:
@@ -54,13 +56,15 @@ public:
             if (written.intersects(m_tables))
                 refresh();
         });
-        refresh();
+        QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
     }
 
     // The latest value; only meaningful once hasValue() is true.
     const T& value() const { return *m_value; }
     const std::optional<T>& current() const { return m_value; }
     const QSet<QString>& tables() const { return m_tables; }
+    const Body& body() const { return m_body; }
+    AppDatabase& database() const { return m_database; }
 
     void refresh()
     {
@@ -129,4 +133,20 @@ template <typename T>
 Watch<T> watch(AppDatabase& database, QSet<QString> tables, typename LiveQuery<T>::Body body)
 {
     return std::make_unique<LiveQuery<T>>(database, std::move(tables), std::move(body));
+}
+
+// The same watched query with `convert` applied to each result on the worker, e.g. rows turned
+// into entities. `source` is consumed before it ever runs.
+template <typename A, typename Convert>
+auto mapWatch(Watch<A> source, Convert convert) -> Watch<std::invoke_result_t<Convert&, A>>
+{
+    using B = std::invoke_result_t<Convert&, A>;
+    AppDatabase& database = source->database();
+    const QSet<QString> tables = source->tables();
+    typename LiveQuery<B>::Body body
+        = [inner = source->body(), convert](Connection& connection) mutable {
+              return convert(inner(connection));
+          };
+    source.reset();
+    return watch<B>(database, tables, std::move(body));
 }

@@ -1,6 +1,7 @@
 #include "settingsdao.h"
 
 #include "core/errors/valueerrors.h"
+#include "core/utils/orderedjson.h"
 #include "data/database/appdatabase.h"
 #include "data/database/connection.h"
 #include "data/database/transaction.h"
@@ -120,9 +121,7 @@ void SettingsDao::setValues(
 
 QString SettingsDao::encode(const QJsonValue& value)
 {
-    // QJsonDocument only writes arrays and objects: wrap the value and cut the brackets off.
-    const QByteArray wrapped = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+    return OrderedJson::text(value);
 }
 
 QJsonValue SettingsDao::decode(const QString& text)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// A tag was to be created or renamed with a name that another tag already has, ignoring letter
+// case. Raised before anything is written; the chat-organisation screens show it.
+class DuplicateTagNameException : public std::runtime_error {
+public:
+    // `name` is the rejected name as it would have been stored (already trimmed).
+    explicit DuplicateTagNameException(const QString& name)
+        : std::runtime_error((QStringLiteral("DuplicateTagNameException: a tag named \"") + name
+            + QStringLiteral("\" already exists (case-insensitive)"))
+                                 .toStdString())
+        , m_name(name)
+    {
+    }
+
+    QString name() const { return m_name; }
+    QString message() const { return QString::fromStdString(what()); }
+
+private:
+    QString m_name;
+};

@@ -1,0 +1,92 @@
+#include "charactersdao.h"
+
+#include "core/errors/stateerror.h"
+#include "daosupport.h"
+#include "data/database/appdatabase.h"
+#include "data/database/connection.h"
+#include "data/database/tables/tablewriter.h"
+
+namespace {
+
+const QString table = QStringLiteral("characters");
+
+} // namespace
+
+CharactersDao::CharactersDao(AppDatabase& database)
+    : m_database(database)
+{
+}
+
+QCoro::Task<QList<db::Character>> CharactersDao::getAllCharacters()
+{
+    auto body = [](Connection& c) { return getAllCharacters(c); };
+    co_return co_await m_database.run(body);
+}
+
+Watch<QList<db::Character>> CharactersDao::watchAllCharacters()
+{
+    return watch<QList<db::Character>>(
+        m_database, { table }, [](Connection& c) { return getAllCharacters(c); });
+}
+
+QCoro::Task<db::Character> CharactersDao::getCharacterById(qint64 id)
+{
+    auto body = [id](Connection& c) { return getCharacterById(c, id); };
+    co_return co_await m_database.run(body);
+}
+
+Watch<db::Character> CharactersDao::watchCharacterById(qint64 id)
+{
+    return watch<db::Character>(
+        m_database, { table }, [id](Connection& c) { return getCharacterById(c, id); });
+}
+
+QCoro::Task<qint64> CharactersDao::insertCharacter(db::CharactersCompanion character)
+{
+    auto body = [character](Connection& c) { return insertCharacter(c, character); };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<bool> CharactersDao::updateCharacter(db::CharactersCompanion character)
+{
+    auto body = [character](Connection& c) { return updateCharacter(c, character); };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<int> CharactersDao::deleteCharacter(qint64 id)
+{
+    auto body = [id](Connection& c) { return deleteCharacter(c, id); };
+    co_return co_await m_database.run(body);
+}
+
+QList<db::Character> CharactersDao::getAllCharacters(Connection& connection)
+{
+    return DaoSupport::selectRows<db::Character>(
+        connection, QStringLiteral("SELECT * FROM characters"));
+}
+
+db::Character CharactersDao::getCharacterById(Connection& connection, qint64 id)
+{
+    const auto character = DaoSupport::selectOptional<db::Character>(
+        connection, QStringLiteral("SELECT * FROM characters WHERE id = ?"), { id });
+    if (!character)
+        throw StateError(QStringLiteral("Character %1 does not exist").arg(id));
+    return *character;
+}
+
+qint64 CharactersDao::insertCharacter(
+    Connection& connection, const db::CharactersCompanion& character)
+{
+    return TableWriter::insert(connection, table, character);
+}
+
+bool CharactersDao::updateCharacter(
+    Connection& connection, const db::CharactersCompanion& character)
+{
+    return DaoSupport::updateById(connection, table, character.columnValues()) > 0;
+}
+
+int CharactersDao::deleteCharacter(Connection& connection, qint64 id)
+{
+    return connection.execute(QStringLiteral("DELETE FROM characters WHERE id = ?"), { id });
+}

@@ -1,0 +1,529 @@
+#include "messagesdao.h"
+
+#include "chatsdao.h"
+#include "chatsummariesdao.h"
+#include "core/errors/stateerror.h"
+#include "core/utils/tokenestimate.h"
+#include "data/database/appdatabase.h"
+#include "data/database/connection.h"
+#include "data/database/tables/chatsummariestable.h"
+#include "data/database/tables/tablewriter.h"
+#include "data/database/timestamp.h"
+#include "data/database/transaction.h"
+
+namespace {
+
+const QString messagesTable = QStringLiteral("messages");
+const QString alternativesTable = QStringLiteral("message_alternatives");
+const QString assistantRole = QStringLiteral("assistant");
+
+QVariant optionalText(const std::optional<QString>& text)
+{
+    return text ? QVariant(text->isNull() ? QStringLiteral("") : *text) : QVariant();
+}
+
+qint64 countOf(Connection& connection, const QString& sql, const QVariantList& arguments)
+{
+    return connection.selectValue(sql, arguments).toLongLong();
+}
+
+QList<db::Message> readMessages(Statement& statement)
+{
+    QList<db::Message> messages;
+    while (statement.step())
+        messages.append(db::Message::fromStatement(statement));
+    return messages;
+}
+
+} // namespace
+
+MessagesDao::MessagesDao(AppDatabase& database)
+    : m_database(database)
+{
+}
+
+// --- asynchronous forms ----------------------------------------------------------------------
+
+QCoro::Task<QList<db::Message>> MessagesDao::getMessagesForChat(qint64 chatId)
+{
+    auto body = [chatId](Connection& c) { return getMessagesForChat(c, chatId); };
+    co_return co_await m_database.run(body);
+}
+
+Watch<QList<db::Message>> MessagesDao::watchMessagesForChat(qint64 chatId)
+{
+    return watch<QList<db::Message>>(m_database, { messagesTable },
+        [chatId](Connection& c) { return getMessagesForChat(c, chatId); });
+}
+
+QCoro::Task<QList<db::Message>> MessagesDao::getLatestMessagesForChat(qint64 chatId, int limit)
+{
+    auto body
+        = [chatId, limit](Connection& c) { return getLatestMessagesForChat(c, chatId, limit); };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<db::Message> MessagesDao::getMessageById(qint64 messageId)
+{
+    auto body = [messageId](Connection& c) { return getMessageById(c, messageId); };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<db::Chat> MessagesDao::getChatById(qint64 chatId)
+{
+    auto body = [chatId](Connection& c) { return getChatById(c, chatId); };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<qint64> MessagesDao::getMessageCountForChat(qint64 chatId)
+{
+    auto body = [chatId](Connection& c) { return getMessageCountForChat(c, chatId); };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<qint64> MessagesDao::getMessageCountUpTo(qint64 chatId, qint64 sortOrder)
+{
+    auto body
+        = [chatId, sortOrder](Connection& c) { return getMessageCountUpTo(c, chatId, sortOrder); };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<qint64> MessagesDao::getUnsummarizedCount(qint64 chatId, qint64 sortOrder)
+{
+    auto body
+        = [chatId, sortOrder](Connection& c) { return getUnsummarizedCount(c, chatId, sortOrder); };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<qint64> MessagesDao::getNextSortOrder(qint64 chatId)
+{
+    auto body = [chatId](Connection& c) { return getNextSortOrder(c, chatId); };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<qint64> MessagesDao::getNextAlternativeIndex(qint64 messageId)
+{
+    auto body = [messageId](Connection& c) { return getNextAlternativeIndex(c, messageId); };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<QList<db::MessageAlternative>> MessagesDao::getAlternativesForMessage(qint64 messageId)
+{
+    auto body = [messageId](Connection& c) { return getAlternativesForMessage(c, messageId); };
+    co_return co_await m_database.run(body);
+}
+
+Watch<QList<db::MessageAlternative>> MessagesDao::watchAlternativesForMessage(qint64 messageId)
+{
+    return watch<QList<db::MessageAlternative>>(m_database, { alternativesTable },
+        [messageId](Connection& c) { return getAlternativesForMessage(c, messageId); });
+}
+
+QCoro::Task<qint64> MessagesDao::insertMessage(db::MessagesCompanion message)
+{
+    auto body = [message](Connection& c) { return insertMessage(c, message); };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<qint64> MessagesDao::insertAssistantMessageWithInitialAlternative(
+    db::MessagesCompanion message, QString content, qint64 tokenCount,
+    std::optional<QString> alternativeThinkingContent)
+{
+    auto body = [message, content, tokenCount, alternativeThinkingContent](Connection& c) {
+        return insertAssistantMessageWithInitialAlternative(
+            c, message, content, tokenCount, alternativeThinkingContent);
+    };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<bool> MessagesDao::updateMessageAndActiveAlternative(
+    qint64 messageId, QString content, std::optional<QString> thinkingContent, qint64 tokenCount)
+{
+    auto body = [messageId, content, thinkingContent, tokenCount](Connection& c) {
+        return updateMessageAndActiveAlternative(
+            c, messageId, content, thinkingContent, tokenCount);
+    };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<void> MessagesDao::appendToMessageAndActiveAlternative(
+    qint64 messageId, QString text, std::optional<QString> reasoning)
+{
+    auto body = [messageId, text, reasoning](Connection& c) {
+        appendToMessageAndActiveAlternative(c, messageId, text, reasoning);
+    };
+    co_await m_database.run(body);
+}
+
+QCoro::Task<qint64> MessagesDao::saveAlternativeAndActivate(
+    qint64 messageId, QString content, std::optional<QString> thinkingContent, qint64 tokenCount)
+{
+    auto body = [messageId, content, thinkingContent, tokenCount](Connection& c) {
+        return saveAlternativeAndActivate(c, messageId, content, thinkingContent, tokenCount);
+    };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<bool> MessagesDao::switchAlternative(qint64 messageId, qint64 alternativeIndex)
+{
+    auto body = [messageId, alternativeIndex](
+                    Connection& c) { return switchAlternative(c, messageId, alternativeIndex); };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<int> MessagesDao::deleteMessagesAfter(qint64 chatId, qint64 sortOrder)
+{
+    auto body
+        = [chatId, sortOrder](Connection& c) { return deleteMessagesAfter(c, chatId, sortOrder); };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<qint64> MessagesDao::forkChatWithMessages(
+    db::ChatsCompanion chat, qint64 sourceChatId, bool summaryEnabled, qint64 lastSortOrder)
+{
+    auto body = [chat, sourceChatId, summaryEnabled, lastSortOrder](Connection& c) {
+        return forkChatWithMessages(c, chat, sourceChatId, summaryEnabled, lastSortOrder);
+    };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<qint64> MessagesDao::batchInsertChatWithMessages(db::ChatsCompanion chat,
+    QList<db::MessagesCompanion> messages,
+    QMap<int, QList<db::MessageAlternativesCompanion>> alternatives)
+{
+    auto body = [chat, messages, alternatives](Connection& c) {
+        return batchInsertChatWithMessages(c, chat, messages, alternatives);
+    };
+    co_return co_await m_database.run(body);
+}
+
+// --- queries ---------------------------------------------------------------------------------
+
+QList<db::Message> MessagesDao::getMessagesForChat(Connection& connection, qint64 chatId)
+{
+    // `id` only breaks ties between equal sort orders; the index (chat_id, sort_order) holds
+    // the row id too, so the order still comes straight from the index.
+    Statement statement = connection.prepare(
+        QStringLiteral("SELECT * FROM messages WHERE chat_id = ? ORDER BY sort_order, id"));
+    statement.bind(1, chatId);
+    return readMessages(statement);
+}
+
+QList<db::Message> MessagesDao::getLatestMessagesForChat(
+    Connection& connection, qint64 chatId, int limit)
+{
+    // The inner query walks idx_messages_chat_sort backwards and stops after `limit` rows; only
+    // those few are turned around.
+    Statement statement = connection.prepare(
+        QStringLiteral("SELECT * FROM (SELECT * FROM messages WHERE chat_id = ? "
+                       "ORDER BY sort_order DESC, id DESC LIMIT ?) ORDER BY sort_order, id"));
+    statement.bind(1, chatId);
+    statement.bind(2, qint64(limit));
+    return readMessages(statement);
+}
+
+db::Message MessagesDao::getMessageById(Connection& connection, qint64 messageId)
+{
+    Statement statement = connection.prepare(QStringLiteral("SELECT * FROM messages WHERE id = ?"));
+    statement.bind(1, messageId);
+    if (!statement.step())
+        throw StateError(QStringLiteral("No message with id %1").arg(messageId));
+    return db::Message::fromStatement(statement);
+}
+
+db::Chat MessagesDao::getChatById(Connection& connection, qint64 chatId)
+{
+    return ChatsDao::getChatById(connection, chatId);
+}
+
+qint64 MessagesDao::getMessageCountForChat(Connection& connection, qint64 chatId)
+{
+    return countOf(connection,
+        QStringLiteral("SELECT COUNT(*) AS cnt FROM messages WHERE chat_id = ?"), { chatId });
+}
+
+qint64 MessagesDao::getMessageCountUpTo(Connection& connection, qint64 chatId, qint64 sortOrder)
+{
+    return countOf(connection,
+        QStringLiteral(
+            "SELECT COUNT(*) AS cnt FROM messages WHERE chat_id = ? AND sort_order <= ?"),
+        { chatId, sortOrder });
+}
+
+qint64 MessagesDao::getUnsummarizedCount(Connection& connection, qint64 chatId, qint64 sortOrder)
+{
+    return countOf(connection,
+        QStringLiteral("SELECT COUNT(*) AS cnt FROM messages WHERE chat_id = ? AND sort_order > ?"),
+        { chatId, sortOrder });
+}
+
+qint64 MessagesDao::getNextSortOrder(Connection& connection, qint64 chatId)
+{
+    return countOf(connection,
+        QStringLiteral("SELECT COALESCE(MAX(sort_order), -1) + 1 AS next_order FROM messages "
+                       "WHERE chat_id = ?"),
+        { chatId });
+}
+
+qint64 MessagesDao::getNextAlternativeIndex(Connection& connection, qint64 messageId)
+{
+    return countOf(connection,
+        QStringLiteral("SELECT COALESCE(MAX(alternative_index), -1) + 1 AS next_idx "
+                       "FROM message_alternatives WHERE message_id = ?"),
+        { messageId });
+}
+
+QList<db::MessageAlternative> MessagesDao::getAlternativesForMessage(
+    Connection& connection, qint64 messageId)
+{
+    Statement statement = connection.prepare(QStringLiteral(
+        "SELECT * FROM message_alternatives WHERE message_id = ? ORDER BY alternative_index"));
+    statement.bind(1, messageId);
+    QList<db::MessageAlternative> alternatives;
+    while (statement.step())
+        alternatives.append(db::MessageAlternative::fromStatement(statement));
+    return alternatives;
+}
+
+// --- writes ----------------------------------------------------------------------------------
+
+qint64 MessagesDao::insertMessage(Connection& connection, const db::MessagesCompanion& message)
+{
+    return inTransaction(connection, [&] {
+        const qint64 id = TableWriter::insert(connection, messagesTable, message);
+        refreshChatMetadata(connection, message.chatId.value());
+        return id;
+    });
+}
+
+qint64 MessagesDao::insertAssistantMessageWithInitialAlternative(Connection& connection,
+    const db::MessagesCompanion& message, const QString& content, qint64 tokenCount,
+    const std::optional<QString>& alternativeThinkingContent)
+{
+    return inTransaction(connection, [&] {
+        const qint64 id = TableWriter::insert(connection, messagesTable, message);
+        auto alternative = db::MessageAlternativesCompanion::insert(id, 0, content);
+        alternative.thinkingContent = alternativeThinkingContent;
+        alternative.tokenCount = tokenCount;
+        TableWriter::insert(connection, alternativesTable, alternative);
+        refreshChatMetadata(connection, message.chatId.value());
+        return id;
+    });
+}
+
+bool MessagesDao::updateMessageAndActiveAlternative(Connection& connection, qint64 messageId,
+    const QString& content, const std::optional<QString>& thinkingContent, qint64 tokenCount)
+{
+    return inTransaction(connection, [&] {
+        const db::Message message = getMessageById(connection, messageId);
+        if (message.content == content && message.thinkingContent == thinkingContent
+            && message.tokenCount == tokenCount)
+            return false;
+        writeMessageText(connection, messageId, content, thinkingContent, tokenCount);
+        if (message.role == assistantRole)
+            writeActiveAlternative(connection, message, content, thinkingContent, tokenCount);
+        refreshChatMetadata(connection, message.chatId);
+        return true;
+    });
+}
+
+void MessagesDao::appendToMessageAndActiveAlternative(Connection& connection, qint64 messageId,
+    const QString& text, const std::optional<QString>& reasoning)
+{
+    const QString trimmedReasoning = reasoning ? reasoning->trimmed() : QString();
+    const bool hasReasoning = !trimmedReasoning.isEmpty();
+    if (text.isEmpty() && !hasReasoning)
+        return;
+    inTransaction(connection, [&] {
+        const db::Message message = getMessageById(connection, messageId);
+        const QString content = message.content + text;
+        std::optional<QString> thinking = message.thinkingContent;
+        if (hasReasoning) {
+            thinking = thinking && !thinking->isEmpty()
+                ? *thinking + QStringLiteral("\n\n") + trimmedReasoning
+                : trimmedReasoning;
+        }
+        const qint64 tokenCount = TokenEstimate::count(content);
+        writeMessageText(connection, messageId, content, thinking, tokenCount);
+        if (message.role == assistantRole)
+            writeActiveAlternative(connection, message, content, thinking, tokenCount);
+        refreshChatMetadata(connection, message.chatId);
+    });
+}
+
+qint64 MessagesDao::saveAlternativeAndActivate(Connection& connection, qint64 messageId,
+    const QString& content, const std::optional<QString>& thinkingContent, qint64 tokenCount)
+{
+    return inTransaction(connection, [&] {
+        const db::Message message = getMessageById(connection, messageId);
+        const qint64 next = getNextAlternativeIndex(connection, messageId);
+        auto alternative = db::MessageAlternativesCompanion::insert(messageId, next, content);
+        alternative.thinkingContent = thinkingContent;
+        alternative.tokenCount = tokenCount;
+        TableWriter::insert(connection, alternativesTable, alternative);
+        connection.execute(QStringLiteral("UPDATE messages SET content = ?, thinking_content = ?, "
+                                          "token_count = ?, active_alternative_index = ? "
+                                          "WHERE id = ?"),
+            { content, optionalText(thinkingContent), tokenCount, next, messageId });
+        refreshChatMetadata(connection, message.chatId);
+        return next;
+    });
+}
+
+bool MessagesDao::switchAlternative(
+    Connection& connection, qint64 messageId, qint64 alternativeIndex)
+{
+    return inTransaction(connection, [&] {
+        const db::Message message = getMessageById(connection, messageId);
+        if (message.activeAlternativeIndex == alternativeIndex)
+            return false;
+        Statement lookup
+            = connection.prepare(QStringLiteral("SELECT * FROM message_alternatives "
+                                                "WHERE message_id = ? AND alternative_index = ?"));
+        lookup.bind(1, messageId);
+        lookup.bind(2, alternativeIndex);
+        if (!lookup.step())
+            return false;
+        const db::MessageAlternative chosen = db::MessageAlternative::fromStatement(lookup);
+        connection.execute(QStringLiteral("UPDATE messages SET content = ?, thinking_content = ?, "
+                                          "token_count = ?, active_alternative_index = ? "
+                                          "WHERE id = ?"),
+            { chosen.content, optionalText(chosen.thinkingContent), chosen.tokenCount,
+                alternativeIndex, messageId });
+        refreshChatMetadata(connection, message.chatId);
+        return true;
+    });
+}
+
+int MessagesDao::deleteMessagesAfter(Connection& connection, qint64 chatId, qint64 sortOrder)
+{
+    return inTransaction(connection, [&] {
+        const int deleted = connection.execute(
+            QStringLiteral("DELETE FROM messages WHERE chat_id = ? AND sort_order > ?"),
+            { chatId, sortOrder });
+        if (deleted > 0)
+            refreshChatMetadata(connection, chatId);
+        return deleted;
+    });
+}
+
+qint64 MessagesDao::forkChatWithMessages(Connection& connection, const db::ChatsCompanion& chat,
+    qint64 sourceChatId, bool summaryEnabled, qint64 lastSortOrder)
+{
+    return inTransaction(connection, [&] {
+        const qint64 newChatId = ChatsDao::insertChat(connection, chat);
+
+        QList<qint64> sourceIds;
+        {
+            Statement select = connection.prepare(
+                QStringLiteral("SELECT id FROM messages WHERE chat_id = ? AND sort_order <= ? "
+                               "ORDER BY sort_order, id"));
+            select.bind(1, sourceChatId);
+            select.bind(2, lastSortOrder);
+            while (select.step())
+                sourceIds.append(select.int64(0));
+        }
+
+        // Copied inside SQLite so the stored texts, time stamps included, stay byte for byte
+        // what they were. Both statements are prepared once for the whole fork.
+        Statement copyMessage = connection.prepare(QStringLiteral(
+            "INSERT INTO messages (chat_id, role, content, thinking_content, "
+            "active_alternative_index, token_count, sort_order, created_at) "
+            "SELECT ?, role, content, thinking_content, active_alternative_index, token_count, "
+            "sort_order, created_at FROM messages WHERE id = ?"));
+        Statement copyAlternatives = connection.prepare(QStringLiteral(
+            "INSERT INTO message_alternatives (message_id, alternative_index, content, "
+            "thinking_content, token_count, created_at) "
+            "SELECT ?, alternative_index, content, thinking_content, token_count, created_at "
+            "FROM message_alternatives WHERE message_id = ? ORDER BY alternative_index"));
+        for (const qint64 sourceId : sourceIds) {
+            copyMessage.reset();
+            copyMessage.bind(1, newChatId);
+            copyMessage.bind(2, sourceId);
+            copyMessage.execute();
+            const qint64 copyId = connection.lastInsertRowId();
+            copyAlternatives.reset();
+            copyAlternatives.bind(1, copyId);
+            copyAlternatives.bind(2, sourceId);
+            copyAlternatives.execute();
+        }
+
+        connection.execute(
+            QStringLiteral("INSERT OR IGNORE INTO chat_lorebook_links (chat_id, lorebook_id) "
+                           "SELECT ?, lorebook_id FROM chat_lorebook_links WHERE chat_id = ?"),
+            { newChatId, sourceChatId });
+
+        auto summary = db::ChatSummariesCompanion::insert(newChatId);
+        summary.content = QString();
+        summary.enabled = summaryEnabled;
+        summary.lastSummarizedSortOrder = std::optional<qint64>();
+        summary.summarizedMessageCount = qint64(0);
+        ChatSummariesDao::upsertSummary(connection, summary);
+
+        refreshChatMetadata(connection, newChatId);
+        return newChatId;
+    });
+}
+
+qint64 MessagesDao::batchInsertChatWithMessages(Connection& connection,
+    const db::ChatsCompanion& chat, const QList<db::MessagesCompanion>& messages,
+    const QMap<int, QList<db::MessageAlternativesCompanion>>& alternatives)
+{
+    return inTransaction(connection, [&] {
+        const qint64 chatId = ChatsDao::insertChat(connection, chat);
+        for (int position = 0; position < messages.size(); ++position) {
+            db::MessagesCompanion message = messages.at(position);
+            message.chatId = chatId;
+            const qint64 messageId = TableWriter::insert(connection, messagesTable, message);
+            const auto found = alternatives.constFind(position);
+            if (found == alternatives.cend())
+                continue;
+            for (db::MessageAlternativesCompanion alternative : *found) {
+                alternative.messageId = messageId;
+                TableWriter::insert(connection, alternativesTable, alternative);
+            }
+        }
+        refreshChatMetadata(connection, chatId);
+        return chatId;
+    });
+}
+
+// --- helpers ---------------------------------------------------------------------------------
+
+void MessagesDao::refreshChatMetadata(Connection& connection, qint64 chatId)
+{
+    const qint64 count = getMessageCountForChat(connection, chatId);
+    // The latest message by (created_at, sort_order, id), of which only `created_at` is kept.
+    const QVariant lastMessageAt = connection.selectValue(
+        QStringLiteral("SELECT created_at FROM messages WHERE chat_id = ? "
+                       "ORDER BY created_at DESC, sort_order DESC, id DESC LIMIT 1"),
+        { chatId });
+    connection.execute(QStringLiteral("UPDATE chats SET message_count = ?, last_message_at = ?, "
+                                      "updated_at = ? WHERE id = ?"),
+        { count, lastMessageAt, Timestamp::now(), chatId });
+}
+
+void MessagesDao::writeMessageText(Connection& connection, qint64 messageId, const QString& content,
+    const std::optional<QString>& thinkingContent, qint64 tokenCount)
+{
+    connection.execute(QStringLiteral("UPDATE messages SET content = ?, thinking_content = ?, "
+                                      "token_count = ? WHERE id = ?"),
+        { content, optionalText(thinkingContent), tokenCount, messageId });
+}
+
+void MessagesDao::writeActiveAlternative(Connection& connection, const db::Message& message,
+    const QString& content, const std::optional<QString>& thinkingContent, qint64 tokenCount)
+{
+    const int updated = connection.execute(
+        QStringLiteral("UPDATE message_alternatives SET content = ?, thinking_content = ?, "
+                       "token_count = ? WHERE message_id = ? AND alternative_index = ?"),
+        { content, optionalText(thinkingContent), tokenCount, message.id,
+            message.activeAlternativeIndex });
+    if (updated > 0)
+        return;
+    auto alternative = db::MessageAlternativesCompanion::insert(
+        message.id, message.activeAlternativeIndex, content);
+    alternative.thinkingContent = thinkingContent;
+    alternative.tokenCount = tokenCount;
+    TableWriter::insert(connection, alternativesTable, alternative);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "data/database/livequery.h"
+#include "data/database/tables/chatstable.h"
+#include "data/database/tables/messagealternativestable.h"
+#include "data/database/tables/messagestable.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class AppDatabase;
+class Connection;
+
+// Messages, their alternatives ("swipes"), forks and imports. Two rules hold after every write:
+//
+// - the message row carries a copy of its active alternative (content, thinking text, token
+//   count), and the writes below keep alternative rows only for assistant messages;
+// - the chat's cached `message_count`, `last_message_at` and `updated_at` are refreshed in the
+//   same transaction as the message write, so the chat list never disagrees with the chat.
+//
+// The asynchronous methods run on the database worker, each write in one transaction; the
+// static ones are their bodies for use inside a job already on the worker.
+class MessagesDao {
+public:
+    explicit MessagesDao(AppDatabase& database);
+
+    // Queries.
+    QCoro::Task<QList<db::Message>> getMessagesForChat(qint64 chatId);
+    Watch<QList<db::Message>> watchMessagesForChat(qint64 chatId);
+    // The newest `limit` messages, oldest first: the first page of the chat screen.
+    QCoro::Task<QList<db::Message>> getLatestMessagesForChat(qint64 chatId, int limit);
+    // Throws StateError when missing.
+    QCoro::Task<db::Message> getMessageById(qint64 messageId);
+    QCoro::Task<db::Chat> getChatById(qint64 chatId);
+    QCoro::Task<qint64> getMessageCountForChat(qint64 chatId);
+    QCoro::Task<qint64> getMessageCountUpTo(qint64 chatId, qint64 sortOrder);
+    QCoro::Task<qint64> getUnsummarizedCount(qint64 chatId, qint64 sortOrder);
+    QCoro::Task<qint64> getNextSortOrder(qint64 chatId);
+    QCoro::Task<qint64> getNextAlternativeIndex(qint64 messageId);
+    QCoro::Task<QList<db::MessageAlternative>> getAlternativesForMessage(qint64 messageId);
+    Watch<QList<db::MessageAlternative>> watchAlternativesForMessage(qint64 messageId);
+
+    // Writes.
+    QCoro::Task<qint64> insertMessage(db::MessagesCompanion message);
+    QCoro::Task<qint64> insertAssistantMessageWithInitialAlternative(db::MessagesCompanion message,
+        QString content, qint64 tokenCount, std::optional<QString> alternativeThinkingContent);
+    QCoro::Task<bool> updateMessageAndActiveAlternative(qint64 messageId, QString content,
+        std::optional<QString> thinkingContent, qint64 tokenCount);
+    QCoro::Task<void> appendToMessageAndActiveAlternative(
+        qint64 messageId, QString text, std::optional<QString> reasoning);
+    QCoro::Task<qint64> saveAlternativeAndActivate(qint64 messageId, QString content,
+        std::optional<QString> thinkingContent, qint64 tokenCount);
+    QCoro::Task<bool> switchAlternative(qint64 messageId, qint64 alternativeIndex);
+    QCoro::Task<int> deleteMessagesAfter(qint64 chatId, qint64 sortOrder);
+    QCoro::Task<qint64> forkChatWithMessages(
+        db::ChatsCompanion chat, qint64 sourceChatId, bool summaryEnabled, qint64 lastSortOrder);
+    // `alternatives` maps a position in `messages` to that message's alternatives.
+    QCoro::Task<qint64> batchInsertChatWithMessages(db::ChatsCompanion chat,
+        QList<db::MessagesCompanion> messages,
+        QMap<int, QList<db::MessageAlternativesCompanion>> alternatives);
+
+    static QList<db::Message> getMessagesForChat(Connection& connection, qint64 chatId);
+    static QList<db::Message> getLatestMessagesForChat(
+        Connection& connection, qint64 chatId, int limit);
+    static db::Message getMessageById(Connection& connection, qint64 messageId);
+    static db::Chat getChatById(Connection& connection, qint64 chatId);
+    static qint64 getMessageCountForChat(Connection& connection, qint64 chatId);
+    static qint64 getMessageCountUpTo(Connection& connection, qint64 chatId, qint64 sortOrder);
+    static qint64 getUnsummarizedCount(Connection& connection, qint64 chatId, qint64 sortOrder);
+    static qint64 getNextSortOrder(Connection& connection, qint64 chatId);
+    static qint64 getNextAlternativeIndex(Connection& connection, qint64 messageId);
+    static QList<db::MessageAlternative> getAlternativesForMessage(
+        Connection& connection, qint64 messageId);
+
+    static qint64 insertMessage(Connection& connection, const db::MessagesCompanion& message);
+    static qint64 insertAssistantMessageWithInitialAlternative(Connection& connection,
+        const db::MessagesCompanion& message, const QString& content, qint64 tokenCount,
+        const std::optional<QString>& alternativeThinkingContent);
+    static bool updateMessageAndActiveAlternative(Connection& connection, qint64 messageId,
+        const QString& content, const std::optional<QString>& thinkingContent, qint64 tokenCount);
+    static void appendToMessageAndActiveAlternative(Connection& connection, qint64 messageId,
+        const QString& text, const std::optional<QString>& reasoning);
+    static qint64 saveAlternativeAndActivate(Connection& connection, qint64 messageId,
+        const QString& content, const std::optional<QString>& thinkingContent, qint64 tokenCount);
+    static bool switchAlternative(
+        Connection& connection, qint64 messageId, qint64 alternativeIndex);
+    static int deleteMessagesAfter(Connection& connection, qint64 chatId, qint64 sortOrder);
+    static qint64 forkChatWithMessages(Connection& connection, const db::ChatsCompanion& chat,
+        qint64 sourceChatId, bool summaryEnabled, qint64 lastSortOrder);
+    static qint64 batchInsertChatWithMessages(Connection& connection,
+        const db::ChatsCompanion& chat, const QList<db::MessagesCompanion>& messages,
+        const QMap<int, QList<db::MessageAlternativesCompanion>>& alternatives);
+
+private:
+    // Recomputes the chat's cached message count and last message time and stamps
+    // `updated_at`; runs inside the caller's transaction.
+    static void refreshChatMetadata(Connection& connection, qint64 chatId);
+    // Writes content, thinking text and token count to the message's active alternative,
+    // creating that alternative when its row is missing.
+    static void writeActiveAlternative(Connection& connection, const db::Message& message,
+        const QString& content, const std::optional<QString>& thinkingContent, qint64 tokenCount);
+    static void writeMessageText(Connection& connection, qint64 messageId, const QString& content,
+        const std::optional<QString>& thinkingContent, qint64 tokenCount);
+
+    AppDatabase& m_database;
+};

@@ -1,0 +1,60 @@
+#include "systempromptrepositoryimpl.h"
+
+#include "data/database/daos/systempromptsdao.h"
+#include "entityconversions.h"
+
+using namespace EntityConversions;
+
+SystemPromptRepositoryImpl::SystemPromptRepositoryImpl(SystemPromptsDao& dao)
+    : m_dao(dao)
+{
+}
+
+QCoro::Task<QList<SystemPromptEntity>> SystemPromptRepositoryImpl::getAllSystemPrompts()
+{
+    co_return toEntities(co_await m_dao.getAllSystemPrompts());
+}
+
+Watch<QList<SystemPromptEntity>> SystemPromptRepositoryImpl::watchAllSystemPrompts()
+{
+    return mapWatch(m_dao.watchAllSystemPrompts(), &toEntities<db::SystemPrompt>);
+}
+
+QCoro::Task<SystemPromptEntity> SystemPromptRepositoryImpl::getSystemPromptById(qint64 id)
+{
+    co_return toEntity(co_await m_dao.getSystemPromptById(id));
+}
+
+QCoro::Task<std::optional<SystemPromptEntity>> SystemPromptRepositoryImpl::getDefaultSystemPrompt()
+{
+    const std::optional<db::SystemPrompt> row = co_await m_dao.getDefaultSystemPrompt();
+    if (!row)
+        co_return std::nullopt;
+    co_return toEntity(*row);
+}
+
+QCoro::Task<QList<SystemPromptEntity>> SystemPromptRepositoryImpl::getSystemPromptsByType(
+    SystemPromptType type)
+{
+    co_return toEntities(co_await m_dao.getSystemPromptsByType(systemPromptTypeStorageText(type)));
+}
+
+QCoro::Task<qint64> SystemPromptRepositoryImpl::createSystemPrompt(SystemPromptEntity prompt)
+{
+    co_return co_await m_dao.insertSystemPrompt(toNewRow(prompt));
+}
+
+QCoro::Task<void> SystemPromptRepositoryImpl::updateSystemPrompt(SystemPromptEntity prompt)
+{
+    co_await m_dao.updateSystemPrompt(toUpdatedRow(prompt));
+}
+
+QCoro::Task<void> SystemPromptRepositoryImpl::setDefaultSystemPrompt(qint64 id)
+{
+    co_await m_dao.setDefaultSystemPrompt(id);
+}
+
+QCoro::Task<void> SystemPromptRepositoryImpl::deleteSystemPrompt(qint64 id)
+{
+    co_await m_dao.deleteSystemPrompt(id);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "domain/repositories/systempromptrepository.h"
+
+class SystemPromptsDao;
+
+class SystemPromptRepositoryImpl : public SystemPromptRepository {
+public:
+    explicit SystemPromptRepositoryImpl(SystemPromptsDao& dao);
+
+    QCoro::Task<QList<SystemPromptEntity>> getAllSystemPrompts() override;
+    Watch<QList<SystemPromptEntity>> watchAllSystemPrompts() override;
+    QCoro::Task<SystemPromptEntity> getSystemPromptById(qint64 id) override;
+    QCoro::Task<std::optional<SystemPromptEntity>> getDefaultSystemPrompt() override;
+    QCoro::Task<QList<SystemPromptEntity>> getSystemPromptsByType(SystemPromptType type) override;
+    QCoro::Task<qint64> createSystemPrompt(SystemPromptEntity prompt) override;
+    QCoro::Task<void> updateSystemPrompt(SystemPromptEntity prompt) override;
+    QCoro::Task<void> setDefaultSystemPrompt(qint64 id) override;
+    QCoro::Task<void> deleteSystemPrompt(qint64 id) override;
+
+private:
+    SystemPromptsDao& m_dao;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "data/database/livequery.h"
+#include "domain/entities/lorebookentity.h"
+#include "domain/entities/lorebookentryentity.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// Lorebooks and their entries. Editing an entry ends its activation in every chat.
+class LorebookRepository {
+public:
+    virtual ~LorebookRepository() = default;
+
+    virtual Watch<QList<LorebookEntity>> watchAllLorebooks() = 0;
+    virtual QCoro::Task<QList<LorebookEntity>> getLorebooksForCharacter(qint64 characterId) = 0;
+    virtual QCoro::Task<qint64> createLorebook(LorebookEntity lorebook) = 0;
+    virtual QCoro::Task<void> updateLorebook(LorebookEntity lorebook) = 0;
+    virtual QCoro::Task<void> deleteLorebook(qint64 id) = 0;
+    virtual QCoro::Task<QList<LorebookEntryEntity>> getEntriesForLorebook(qint64 lorebookId) = 0;
+    virtual Watch<QList<LorebookEntryEntity>> watchEntriesForLorebook(qint64 lorebookId) = 0;
+    virtual QCoro::Task<qint64> createEntry(LorebookEntryEntity entry) = 0;
+    virtual QCoro::Task<void> updateEntry(LorebookEntryEntity entry) = 0;
+    virtual QCoro::Task<void> deleteEntry(qint64 id) = 0;
+};

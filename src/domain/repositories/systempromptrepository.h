@@ -1,0 +1,26 @@
+#pragma once
+
+#include "data/database/livequery.h"
+#include "domain/entities/systempromptentity.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// System prompts, listed default first, then the two built-in presets, then the most recently
+// updated. (Creating the built-in prompts that are missing comes with the prompt builders.)
+class SystemPromptRepository {
+public:
+    virtual ~SystemPromptRepository() = default;
+
+    virtual QCoro::Task<QList<SystemPromptEntity>> getAllSystemPrompts() = 0;
+    virtual Watch<QList<SystemPromptEntity>> watchAllSystemPrompts() = 0;
+    virtual QCoro::Task<SystemPromptEntity> getSystemPromptById(qint64 id) = 0;
+    virtual QCoro::Task<std::optional<SystemPromptEntity>> getDefaultSystemPrompt() = 0;
+    virtual QCoro::Task<QList<SystemPromptEntity>> getSystemPromptsByType(SystemPromptType type)
+        = 0;
+    virtual QCoro::Task<qint64> createSystemPrompt(SystemPromptEntity prompt) = 0;
+    virtual QCoro::Task<void> updateSystemPrompt(SystemPromptEntity prompt) = 0;
+    virtual QCoro::Task<void> setDefaultSystemPrompt(qint64 id) = 0;
+    virtual QCoro::Task<void> deleteSystemPrompt(qint64 id) = 0;
+};
