@@ -35,6 +35,7 @@
 namespace {
 
 constexpr int messagesInBigChat = 10000;
+constexpr int otherMessages = 5000; // spread over the other chats
 constexpr int chatCount = 10000;
 constexpr int folderCount = 30;
 constexpr int tagCount = 12;
@@ -147,8 +148,20 @@ void build(Store& store)
         Statement alternative = c.prepare(QStringLiteral(
             "INSERT INTO message_alternatives (message_id, alternative_index, content, "
             "token_count, created_at) VALUES (?, ?, ?, ?, ?)"));
-        for (int i = 0; i < messagesInBigChat; ++i) {
+        qint64 ownMessages = 0;
+        // Other chats get messages in between, as when the user switches chats, so the long
+        // chat's rows are spread over the table instead of lying side by side.
+        const qint64 otherChats = store.bigChat - 1;
+        for (int i = 0; i < messagesInBigChat + otherMessages; ++i) {
+            const bool own = i % 3 != 2;
             const bool assistant = i % 2 == 0;
+            if (!own) {
+                message.reset();
+                message.bindAll({ 1 + random.bounded(otherChats), QStringLiteral("user"),
+                    words(random, 40, 300), 0, 20, i, stampAt(year + i * 40) });
+                message.execute();
+                continue;
+            }
             const int alternatives = assistant ? 1 + int(random.bounded(2)) : 0;
             QStringList texts;
             for (int a = 0; a < qMax(1, alternatives); ++a)
@@ -157,7 +170,7 @@ void build(Store& store)
             message.reset();
             message.bindAll({ store.bigChat,
                 assistant ? QStringLiteral("assistant") : QStringLiteral("user"), texts.at(active),
-                active, texts.at(active).size() / 4, i, stampAt(year + i * 40) });
+                active, texts.at(active).size() / 4, ownMessages++, stampAt(year + i * 40) });
             message.execute();
             const qint64 messageId = c.lastInsertRowId();
             for (int a = 0; a < alternatives; ++a) {
@@ -167,10 +180,11 @@ void build(Store& store)
                 alternative.execute();
             }
         }
-        store.nextSortOrder = messagesInBigChat;
-        c.execute(QStringLiteral("UPDATE chats SET message_count = ?, last_message_at = ? "
+        store.nextSortOrder = ownMessages;
+        c.execute(QStringLiteral("UPDATE chats SET message_count = ?, last_message_at = "
+                                 "(SELECT MAX(created_at) FROM messages WHERE chat_id = ?) "
                                  "WHERE id = ?"),
-            { messagesInBigChat, stampAt(year + (messagesInBigChat - 1) * 40), store.bigChat });
+            { ownMessages, store.bigChat, store.bigChat });
     });
     c.execute(QStringLiteral("ANALYZE"));
 }
@@ -179,6 +193,12 @@ Store& store()
 {
     static Store* instance = [] {
         auto* s = new Store;
+        // LOOMWELL_BENCH_KEEP=1 leaves the file behind, for a look with the sqlite3 shell.
+        if (qEnvironmentVariableIntValue("LOOMWELL_BENCH_KEEP") == 1) {
+            s->dir.setAutoRemove(false);
+            std::printf(
+                "Database: %s\n\n", qPrintable(s->dir.filePath(QStringLiteral("store.db"))));
+        }
         s->connection = std::make_unique<Connection>(s->dir.filePath(QStringLiteral("store.db")));
         s->connection->setOpenAction(&SchemaMigrator::prepare);
         s->connection->ensureOpen();
@@ -332,6 +352,34 @@ void ChatList(benchmark::State& state)
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(ChatList)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+// Where the chat list's time goes, for the README: the same statement as "all, updated" (the
+// fixed text of that sort mode) stepped with every column read as its stored value, without
+// turning rows into records; and one time stamp decoded the way the records do it, three per
+// chat.
+void ChatListStatementOnly(benchmark::State& state)
+{
+    Store& s = store();
+    for (auto _ : state) {
+        Statement statement = s.connection->prepare(
+            QStringLiteral("SELECT * FROM chats ORDER BY updated_at DESC, id DESC"));
+        qsizetype bytes = 0;
+        while (statement.step()) {
+            for (int i = 0; i < statement.columnCount(); ++i)
+                bytes += statement.value(i).toString().size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(ChatListStatementOnly)->Unit(benchmark::kMillisecond);
+
+void DecodeTimestamp(benchmark::State& state)
+{
+    const QString text = stampAt(123456);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Timestamp::decode(text));
+}
+BENCHMARK(DecodeTimestamp);
 
 } // namespace
 

@@ -200,6 +200,8 @@ void TestFolderTagDaos::nameRulesOnCreate_data()
                                  << duplicateText(kind, "Été");
         *row("accented, stored in capitals")
             << QStringList { "ÉTÉ" } << "été" << QString() << duplicateText(kind, "été");
+        *row("decomposed accent") << QStringList { "été" } << QStringLiteral("e\u0301te\u0301")
+                                  << QString() << duplicateText(kind, "e\u0301te\u0301");
         *row("accents differ") << QStringList { "ete" } << "été"
                                << "été" << QString();
         *row("empty") << QStringList {} << "" << QString()

@@ -4,7 +4,9 @@ namespace NameFolding {
 
 QString fold(const QString& name)
 {
-    QString r = name; for (QChar& ch : r) if (ch.unicode() >= 'A' && ch.unicode() <= 'Z') ch = QChar(ch.unicode() + 32); return r;
+    // Composed and decomposed accents ("é" as one code point or as e + U+0301) are the same
+    // name to a reader, so compare in one normal form.
+    return name.normalized(QString::NormalizationForm_C).toLower();
 }
 
 bool sameName(const QString& a, const QString& b)

@@ -174,7 +174,7 @@ ChatTagsDao::TagsByChat ChatTagsDao::getTagsForChats(
 {
     TagsByChat tags;
     for (const qint64 chatId : chatIds)
-        (void)chatId;
+        tags.insert(chatId, {});
     if (chatIds.isEmpty())
         return tags;
     Statement statement = connection.prepare(

@@ -492,12 +492,22 @@ qint64 MessagesDao::batchInsertChatWithMessages(Connection& connection,
 
 void MessagesDao::refreshChatMetadata(Connection& connection, qint64 chatId)
 {
-    const qint64 count = getMessageCountForChat(connection, chatId);
-    // The latest message by (created_at, sort_order, id), of which only `created_at` is kept.
-    const QVariant lastMessageAt = connection.selectValue(
-        QStringLiteral("SELECT created_at FROM messages WHERE chat_id = ? "
-                       "ORDER BY created_at DESC, sort_order DESC, id DESC LIMIT 1"),
-        { chatId });
+    // `last_message_at` is the created_at of the chat's latest message by (created_at DESC,
+    // sort_order DESC, id DESC); the tie-breakers only choose among rows with that same
+    // created_at, so it is simply MAX(created_at) (NULL for an empty chat; MAX compares the
+    // text as ORDER BY does). One aggregate pass instead of a sorted read: this runs on every
+    // message write, and sorting a long chat's rows cost more than the rest of an append.
+    qint64 count = 0;
+    QVariant lastMessageAt;
+    {
+        Statement statement = connection.prepare(
+            QStringLiteral("SELECT COUNT(*) AS cnt, MAX(created_at) AS latest FROM messages "
+                           "WHERE chat_id = ?"));
+        statement.bind(1, chatId);
+        statement.step();
+        count = statement.int64(0);
+        lastMessageAt = statement.value(1);
+    }
     connection.execute(QStringLiteral("UPDATE chats SET message_count = ?, last_message_at = ?, "
                                       "updated_at = ? WHERE id = ?"),
         { count, lastMessageAt, Timestamp::now(), chatId });

@@ -105,14 +105,14 @@ qint64 PersonasDao::insertPersona(Connection& connection, const db::PersonasComp
 {
     if (!marksDefault(persona))
         return TableWriter::insert(connection, table, persona);
-    return [&] {
+    return inTransaction(connection, [&] {
         // Inserted as not default first, so that the row never meets another default.
         db::PersonasCompanion notDefault = persona;
         notDefault.isDefault = false;
         const qint64 id = TableWriter::insert(connection, table, notDefault);
         makeOnlyDefault(connection, id);
         return id;
-    }();
+    });
 }
 
 bool PersonasDao::updatePersona(Connection& connection, const db::PersonasCompanion& persona)

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 // One field of an update record: absent, or present with a value. For a nullable column the
@@ -13,8 +14,11 @@
 template <typename T> class Value {
 public:
     Value() = default;
-    Value(T value)
-        : m_value(std::move(value))
+    // Present with anything T can be built from: a QString or std::nullopt for a nullable text.
+    template <typename U>
+    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Value>)
+        Value(U&& value)
+        : m_value(std::forward<U>(value))
         , m_present(true)
     {
     }
