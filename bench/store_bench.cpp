@@ -16,6 +16,7 @@
 #include "data/database/daos/chatsdao.h"
 #include "data/database/daos/messagesdao.h"
 #include "data/database/schemamigrator.h"
+#include "data/database/tables/tablewriter.h"
 #include "data/database/timestamp.h"
 #include "data/database/transaction.h"
 
@@ -186,13 +187,28 @@ void build(Store& store)
                                  "WHERE id = ?"),
             { ownMessages, store.bigChat, store.bigChat });
     });
-    c.execute(QStringLiteral("ANALYZE"));
+}
+
+// LOOMWELL_BENCH_CACHE_KB=N gives the benchmark's connections a page cache of N KiB instead of
+// SQLite's default 2 MB, to see how much of a figure is pages read again from the OS.
+void applyCacheSize(Connection& c)
+{
+    const int kib = qEnvironmentVariableIntValue("LOOMWELL_BENCH_CACHE_KB");
+    if (kib > 0)
+        c.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
+}
+
+// Owned here so main() can remove the file before it returns.
+std::unique_ptr<Store>& storeHolder()
+{
+    static std::unique_ptr<Store> holder;
+    return holder;
 }
 
 Store& store()
 {
     static Store* instance = [] {
-        auto* s = new Store;
+        auto* s = (storeHolder() = std::make_unique<Store>()).get();
         // LOOMWELL_BENCH_KEEP=1 leaves the file behind, for a look with the sqlite3 shell.
         if (qEnvironmentVariableIntValue("LOOMWELL_BENCH_KEEP") == 1) {
             s->dir.setAutoRemove(false);
@@ -202,6 +218,7 @@ Store& store()
         s->connection = std::make_unique<Connection>(s->dir.filePath(QStringLiteral("store.db")));
         s->connection->setOpenAction(&SchemaMigrator::prepare);
         s->connection->ensureOpen();
+        applyCacheSize(*s->connection);
         build(*s);
         return s;
     }();
@@ -292,23 +309,49 @@ void printAllPlans()
 
 // --- benchmarks ---------------------------------------------------------------------------------
 
+// Takes the messages an append benchmark added away again, so every benchmark sees the chat
+// at 10,000 messages.
+void trimBigChat(Store& s)
+{
+    s.connection->execute(
+        QStringLiteral("DELETE FROM messages WHERE chat_id = ? AND sort_order >= ?"),
+        { s.bigChat, messagesInBigChat });
+    s.nextSortOrder = messagesInBigChat;
+}
+
 void AppendMessage(benchmark::State& state)
 {
     Store& s = store();
     for (auto _ : state)
         benchmark::DoNotOptimize(MessagesDao::insertMessage(*s.connection, nextMessage(s)));
-    state.counters["chat_messages"] = double(s.nextSortOrder);
+    trimBigChat(s);
 }
 BENCHMARK(AppendMessage)->Unit(benchmark::kMillisecond);
+
+// The same append without the metadata refresh: the insert and the synced commit alone.
+void AppendWithoutRefresh(benchmark::State& state)
+{
+    Store& s = store();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(inTransaction(*s.connection, [&] {
+            return TableWriter::insert(*s.connection, QStringLiteral("messages"), nextMessage(s));
+        }));
+    }
+    trimBigChat(s);
+}
+BENCHMARK(AppendWithoutRefresh)->Unit(benchmark::kMillisecond);
 
 void AppendMessageViaWorker(benchmark::State& state)
 {
     Store& s = store();
     AppDatabase database(s.dir.filePath(QStringLiteral("store.db")));
     MessagesDao dao(database);
-    BlockingWait::wait(database.open());
+    auto configure = [](Connection& c) { applyCacheSize(c); };
+    BlockingWait::wait(database.run(configure));
     for (auto _ : state)
         benchmark::DoNotOptimize(BlockingWait::wait(dao.insertMessage(nextMessage(s))));
+    database.close();
+    trimBigChat(s);
 }
 BENCHMARK(AppendMessageViaWorker)->Unit(benchmark::kMillisecond);
 
@@ -373,6 +416,54 @@ void ChatListStatementOnly(benchmark::State& state)
 }
 BENCHMARK(ChatListStatementOnly)->Unit(benchmark::kMillisecond);
 
+// What the list would cost with two changes below the data-access objects, tried here without
+// making them: time stamps in the app's own form ("2025-01-01T00:00:00.000Z") parsed at fixed
+// positions instead of by regular expression, and columns read by position instead of being
+// looked up by name for every field of every row.
+QDateTime fastDecode(const QString& text)
+{
+    if (text.size() != 24 || text.at(10) != QLatin1Char('T') || text.at(23) != QLatin1Char('Z'))
+        return Timestamp::decode(text);
+    const auto number = [&text](int from, int length) {
+        int value = 0;
+        for (int i = from; i < from + length; ++i)
+            value = value * 10 + text.at(i).digitValue();
+        return value;
+    };
+    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
+        QTime(number(11, 2), number(14, 2), number(17, 2), number(20, 3)), Qt::UTC);
+}
+
+void ChatListFastRows(benchmark::State& state)
+{
+    Store& s = store();
+    for (auto _ : state) {
+        Statement statement = s.connection->prepare(
+            QStringLiteral("SELECT * FROM chats ORDER BY updated_at DESC, id DESC"));
+        QList<db::Chat> chats;
+        while (statement.step()) {
+            db::Chat chat;
+            chat.id = statement.int64(0);
+            chat.characterId = statement.int64(1);
+            if (!statement.isNull(2))
+                chat.personaId = statement.int64(2);
+            if (!statement.isNull(3))
+                chat.systemPromptId = statement.int64(3);
+            if (!statement.isNull(4))
+                chat.folderId = statement.int64(4);
+            chat.title = statement.text(5);
+            chat.createdAt = fastDecode(statement.text(6));
+            chat.updatedAt = fastDecode(statement.text(7));
+            if (!statement.isNull(8))
+                chat.lastMessageAt = fastDecode(statement.text(8));
+            chat.messageCount = statement.int64(9);
+            chats.append(chat);
+        }
+        benchmark::DoNotOptimize(chats.constData());
+    }
+}
+BENCHMARK(ChatListFastRows)->Unit(benchmark::kMillisecond);
+
 void DecodeTimestamp(benchmark::State& state)
 {
     const QString text = stampAt(123456);
@@ -392,5 +483,6 @@ int main(int argc, char** argv)
     printAllPlans();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    storeHolder().reset();
     return 0;
 }
