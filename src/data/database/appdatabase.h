@@ -47,7 +47,8 @@ public:
     // Callback form for objects that outlive no await: runs `job` on the worker, then `done` on
     // the thread of `context`. When `context` is destroyed first, `done` is dropped. After
     // close() the job is not run and `done` is not called.
-    void runDetached(QObject* context, std::function<void(Connection&)> job, std::function<void()> done);
+    void runDetached(
+        QObject* context, std::function<void(Connection&)> job, std::function<void()> done);
 
     // Closes the connection and stops the worker; waits for the jobs already handed over. Later
     // calls to run() fail. Called by the destructor too; callers still awaiting a job at that
@@ -86,7 +87,8 @@ template <typename Result> struct AppDatabase::JobAwaiter {
             error = closedError();
             return false; // resume at once with the error
         }
-        database->submit(database,
+        database->submit(
+            database,
             [this](Connection& connection) {
                 try {
                     connection.ensureOpen();

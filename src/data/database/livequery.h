@@ -41,8 +41,7 @@ protected:
 // Runs never overlap: writes that land while one is running cause exactly one more run
 // afterwards. Destroying the query drops any result still on its way, so a destroyed owner is
 // never called back.
-template <typename T>
-class LiveQuery : public LiveQueryBase {
+template <typename T> class LiveQuery : public LiveQueryBase {
 public:
     using Body = std::function<T(Connection&)>;
 
@@ -56,7 +55,8 @@ public:
             if (written.intersects(m_tables))
                 refresh();
         });
-        QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { refresh(); }, Qt::QueuedConnection);
     }
 
     // The latest value; only meaningful once hasValue() is true.
@@ -126,8 +126,7 @@ private:
 };
 
 // Watched queries are handed out as owned objects; whoever watches holds one.
-template <typename T>
-using Watch = std::unique_ptr<LiveQuery<T>>;
+template <typename T> using Watch = std::unique_ptr<LiveQuery<T>>;
 
 template <typename T>
 Watch<T> watch(AppDatabase& database, QSet<QString> tables, typename LiveQuery<T>::Body body)
@@ -144,9 +143,8 @@ auto mapWatch(Watch<A> source, Convert convert) -> Watch<std::invoke_result_t<Co
     AppDatabase& database = source->database();
     const QSet<QString> tables = source->tables();
     typename LiveQuery<B>::Body body
-        = [inner = source->body(), convert](Connection& connection) mutable {
-              return convert(inner(connection));
-          };
+        = [inner = source->body(), convert](
+              Connection& connection) mutable { return convert(inner(connection)); };
     source.reset();
     return watch<B>(database, tables, std::move(body));
 }

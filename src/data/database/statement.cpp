@@ -21,6 +21,8 @@ Statement::Statement(Statement&& other) noexcept
     , m_writtenTables(std::move(other.m_writtenTables))
     , m_deletedFrom(std::move(other.m_deletedFrom))
     , m_writesNoted(other.m_writesNoted)
+    , m_columnNames(std::move(other.m_columnNames))
+    , m_nextColumn(other.m_nextColumn)
 {
 }
 
@@ -128,10 +130,18 @@ QString Statement::columnName(int column) const
 
 int Statement::columnIndex(QStringView name) const
 {
-    const int count = columnCount();
-    for (int i = 0; i < count; ++i) {
-        if (name == QLatin1String(sqlite3_column_name(m_statement, i)))
+    if (m_columnNames.isEmpty()) {
+        const int count = columnCount();
+        for (int i = 0; i < count; ++i)
+            m_columnNames << columnName(i);
+    }
+    const int count = int(m_columnNames.size());
+    for (int step = 0; step < count; ++step) {
+        const int i = (m_nextColumn + step) % count;
+        if (m_columnNames.at(i) == name) {
+            m_nextColumn = (i + 1) % count;
             return i;
+        }
     }
     throw DatabaseException(SQLITE_RANGE, SQLITE_RANGE,
         QStringLiteral("No column named %1 in the result").arg(name.toString()));

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -63,4 +64,8 @@ private:
     QSet<QString> m_writtenTables;
     QSet<QString> m_deletedFrom;
     bool m_writesNoted = false;
+    // Column names, read once; records read their columns in order, so the next lookup
+    // usually hits the column after the previous one.
+    mutable QStringList m_columnNames;
+    mutable int m_nextColumn = 0;
 };

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <optional>
+
 namespace {
 
 const QRegularExpression& offsetPattern()
@@ -49,8 +51,41 @@ QString now()
     return encode(QDateTime::currentDateTimeUtc());
 }
 
+namespace {
+
+// Reads "yyyy-MM-ddTHH:mm:ss.zzzZ", the form every write of the app produces, without the
+// regular expressions of the general path: lists read thousands of these.
+std::optional<QDateTime> decodeOwnForm(const QString& text)
+{
+    if (text.size() != 24 || text.at(10) != QLatin1Char('T') || text.at(23) != QLatin1Char('Z'))
+        return std::nullopt;
+    int values[7] = {};
+    const int starts[7] = { 0, 5, 8, 11, 14, 17, 20 };
+    const int lengths[7] = { 4, 2, 2, 2, 2, 2, 3 };
+    for (int field = 0; field < 7; ++field) {
+        int value = 0;
+        for (int i = 0; i < lengths[field]; ++i) {
+            const QChar c = text.at(starts[field] + i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+            value = value * 10 + (c.unicode() - '0');
+        }
+        values[field] = value;
+    }
+    const QDate date(values[0], values[1], values[2]);
+    const QTime time(values[3], values[4], values[5], values[6]);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
 QDateTime decode(const QString& stored)
 {
+    if (const auto own = decodeOwnForm(stored))
+        return *own;
+
     QString text = stored.trimmed();
     QDate date;
     QTime time;
