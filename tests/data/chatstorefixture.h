@@ -3,6 +3,7 @@
 #include "data/database/connection.h"
 #include "data/database/livequery.h"
 #include "data/database/timestamp.h"
+#include "testdatabase.h"
 
 #include <QSignalSpy>
 #include <QString>
@@ -127,6 +128,24 @@ struct WatchCase {
     std::function<void(Connection&)> sneak;
     std::function<void(Connection&)> unrelatedWrite;
     std::function<void(Connection&)> relatedWrite;
+
+    // Runs the case: one value at first, none after the unrelated write, one more after the
+    // related write. `side` is the second connection.
+    void check(AppDatabase& database, Connection& side) const
+    {
+        const std::unique_ptr<LiveQueryBase> query = open();
+        QSignalSpy changed(query.get(), &LiveQueryBase::changed);
+        QTRY_COMPARE(changed.count(), 1);
+
+        sneak(side);
+        TestDatabase::runNow(database, unrelatedWrite);
+        // A re-run would have reported before this empty job comes back.
+        TestDatabase::runNow(database, [](Connection&) {});
+        QCOMPARE(changed.count(), 1);
+
+        TestDatabase::runNow(database, relatedWrite);
+        QTRY_COMPARE(changed.count(), 2);
+    }
 };
 
 } // namespace ChatStoreFixture

@@ -79,10 +79,6 @@ private slots:
 
 private:
     Connection& c() { return *m_side; }
-    void settle()
-    {
-        TestDatabase::runNow(*m_db, [](Connection&) {});
-    }
     // A chat with a row in every table that hangs off a chat.
     qint64 chatWithEverything(const QString& title);
 
@@ -455,17 +451,7 @@ void TestChatsDao::watchedQueries_data()
 void TestChatsDao::watchedQueries()
 {
     QFETCH(WatchCase, watchCase);
-    const std::unique_ptr<LiveQueryBase> query = watchCase.open();
-    QSignalSpy changed(query.get(), &LiveQueryBase::changed);
-    QTRY_COMPARE(changed.count(), 1);
-
-    watchCase.sneak(c());
-    TestDatabase::runNow(*m_db, watchCase.unrelatedWrite);
-    settle(); // a re-run would have reported before this job comes back
-    QCOMPARE(changed.count(), 1);
-
-    TestDatabase::runNow(*m_db, watchCase.relatedWrite);
-    QTRY_COMPARE(changed.count(), 2);
+    watchCase.check(*m_db, c());
 }
 
 void TestChatsDao::upsertSummary()

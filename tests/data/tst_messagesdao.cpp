@@ -165,10 +165,6 @@ private slots:
 
 private:
     Connection& c() { return *m_side; }
-    void settle()
-    {
-        TestDatabase::runNow(*m_db, [](Connection&) {});
-    }
 
     QTemporaryDir m_dir;
     int m_files = 0;
@@ -837,17 +833,7 @@ void TestMessagesDao::watchedQueries_data()
 void TestMessagesDao::watchedQueries()
 {
     QFETCH(WatchCase, watchCase);
-    const std::unique_ptr<LiveQueryBase> query = watchCase.open();
-    QSignalSpy changed(query.get(), &LiveQueryBase::changed);
-    QTRY_COMPARE(changed.count(), 1);
-
-    watchCase.sneak(c());
-    TestDatabase::runNow(*m_db, watchCase.unrelatedWrite);
-    settle(); // a re-run would have reported before this job comes back
-    QCOMPARE(changed.count(), 1);
-
-    TestDatabase::runNow(*m_db, watchCase.relatedWrite);
-    QTRY_COMPARE(changed.count(), 2);
+    watchCase.check(*m_db, c());
 }
 
 QTEST_GUILESS_MAIN(TestMessagesDao)

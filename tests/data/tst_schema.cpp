@@ -258,8 +258,10 @@ void TestSchema::recordsRoundTrip()
     QCOMPARE(row.importedAt, imported); // the same instant, read back in UTC
     QCOMPARE(row.createdAt.timeSpec(), Qt::UTC); // filled by the writer with now
     QVERIFY(qAbs(row.createdAt.msecsTo(QDateTime::currentDateTimeUtc())) < 60000);
-    const QString storedCreated = m_db->selectValue(
-        QStringLiteral("SELECT created_at FROM characters WHERE id = ?"), { id }).toString();
+    const QString storedCreated
+        = m_db->selectValue(
+                  QStringLiteral("SELECT created_at FROM characters WHERE id = ?"), { id })
+              .toString();
     QVERIFY2(storedCreated.endsWith(QLatin1Char('Z')) && storedCreated.contains(QLatin1Char('T')),
         qPrintable(storedCreated));
 

@@ -22,7 +22,8 @@ void TestTimestamp::encode_data()
     const QDate date(2025, 3, 1);
     const QString utc = QStringLiteral("2025-03-01T17:04:05.123Z");
     QTest::newRow("utc") << QDateTime(date, QTime(17, 4, 5, 123), Qt::UTC) << utc;
-    QTest::newRow("utc time zone") << QDateTime(date, QTime(17, 4, 5, 123), QTimeZone::utc()) << utc;
+    QTest::newRow("utc time zone")
+        << QDateTime(date, QTime(17, 4, 5, 123), QTimeZone::utc()) << utc;
     QTest::newRow("plus one hour") << QDateTime(date, QTime(18, 4, 5, 123), QTimeZone(3600)) << utc;
     QTest::newRow("minus five thirty")
         << QDateTime(date, QTime(11, 34, 5, 123), QTimeZone(-(5 * 3600 + 30 * 60))) << utc;

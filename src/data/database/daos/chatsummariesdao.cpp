@@ -81,15 +81,7 @@ qint64 ChatSummariesDao::upsertSummary(
 
     // As for every insert, time stamps left to their default get the sortable form now; the
     // update branch below only touches the columns the caller gave.
-    ColumnValues values = given;
-    for (const Schema::ColumnInfo& column : table.columns) {
-        if (column.type != Schema::ColumnType::Timestamp || column.defaultSql.isEmpty())
-            continue;
-        const bool present = std::any_of(values.cbegin(), values.cend(),
-            [&column](const auto& value) { return value.first == column.name; });
-        if (!present)
-            values.append({ column.name, Timestamp::now() });
-    }
+    const ColumnValues values = TableWriter::withDefaultTimestamps(table, given);
 
     // Column names come from the update record, never from data.
     QStringList columns;

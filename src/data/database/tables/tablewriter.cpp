@@ -4,10 +4,10 @@
 #include "data/database/connection.h"
 #include "data/database/timestamp.h"
 
-#include <algorithm>
-
 #include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace TableWriter {
 
@@ -62,12 +62,8 @@ void validate(const Schema::TableInfo& table, const ColumnValues& values, bool i
     }
 }
 
-qint64 insert(Connection& connection, const Schema::TableInfo& table, const ColumnValues& given)
+ColumnValues withDefaultTimestamps(const Schema::TableInfo& table, ColumnValues values)
 {
-    validate(table, given, true);
-    // Time stamps left to their default are filled here, so every stored time has the one form
-    // that sorts by instant (see Timestamp).
-    ColumnValues values = given;
     for (const Schema::ColumnInfo& column : table.columns) {
         if (column.type != Schema::ColumnType::Timestamp || column.defaultSql.isEmpty())
             continue;
@@ -76,6 +72,13 @@ qint64 insert(Connection& connection, const Schema::TableInfo& table, const Colu
         if (!present)
             values.append({ column.name, Timestamp::now() });
     }
+    return values;
+}
+
+qint64 insert(Connection& connection, const Schema::TableInfo& table, const ColumnValues& given)
+{
+    validate(table, given, true);
+    const ColumnValues values = withDefaultTimestamps(table, given);
     QString sql;
     QVariantList arguments;
     if (values.isEmpty()) {

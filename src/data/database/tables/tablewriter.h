@@ -15,6 +15,10 @@ namespace TableWriter {
 
 void validate(const Schema::TableInfo& table, const ColumnValues& values, bool inserting);
 
+// `values` plus now for every time stamp column with a default that it leaves out, so every
+// stored time has the one form that sorts by instant (see Timestamp).
+ColumnValues withDefaultTimestamps(const Schema::TableInfo& table, ColumnValues values);
+
 // Returns the new row id.
 qint64 insert(Connection& connection, const Schema::TableInfo& table, const ColumnValues& values);
 
