@@ -1,5 +1,12 @@
 #include "appcontext.h"
 
+#include "app/apikeynotifier.h"
+#include "app/apipresetsnotifier.h"
+#include "app/keychainsecurestorage.h"
+#include "app/reduceanimationsnotifier.h"
+#include "app/settingsnotifier.h"
+#include "app/syntaxcolornotifier.h"
+#include "core/constants/providerpresets.h"
 #include "data/database/appdatabase.h"
 #include "data/database/daos/activelorebookentriesdao.h"
 #include "data/database/daos/charactersdao.h"
@@ -18,6 +25,7 @@
 #include "data/repositories/chattagsrepositoryimpl.h"
 #include "data/repositories/lorebookrepositoryimpl.h"
 #include "data/repositories/personarepositoryimpl.h"
+#include "data/repositories/settingsrepositoryimpl.h"
 #include "data/repositories/systempromptrepositoryimpl.h"
 
 namespace {
@@ -34,14 +42,30 @@ Service& lazily(std::unique_ptr<Service>& slot, Make make)
 } // namespace
 
 AppContext::AppContext(std::unique_ptr<AppDatabase> database, QObject* parent)
-    : QObject(parent)
-    , m_database(std::move(database))
+    : AppContext(std::move(database), Platform {}, parent)
 {
 }
 
-// Members go in reverse order: repositories, then the stores they wrap, then the database,
-// whose destructor closes it.
-AppContext::~AppContext() = default;
+AppContext::AppContext(std::unique_ptr<AppDatabase> database, Platform platform, QObject* parent)
+    : QObject(parent)
+    , m_database(std::move(database))
+    , m_secureStorage(std::move(platform.secureStorage))
+    , m_apiClientFactory(std::move(platform.apiClientFactory))
+{
+    if (!m_secureStorage)
+        m_secureStorage = std::make_unique<KeychainSecureStorage>();
+    if (!m_apiClientFactory) {
+        m_apiClientFactory
+            = [](ApiClientConfig config) { return std::make_shared<ApiClient>(std::move(config)); };
+    }
+}
+
+// Shutdown disposes the current client; then members go in reverse order: notifiers,
+// repositories, the stores they wrap, then the database, whose destructor closes it.
+AppContext::~AppContext()
+{
+    disposeApiClient();
+}
 
 #define LOOMWELL_DAO(Type, name)                                                                   \
     Type& AppContext::name() const                                                                 \
@@ -104,4 +128,88 @@ ChatTagsRepository& AppContext::chatTagsRepository() const
 {
     return lazily(m_chatTagsRepository,
         [this] { return std::make_unique<ChatTagsRepositoryImpl>(chatTagsDao()); });
+}
+
+SettingsRepository& AppContext::settingsRepository() const
+{
+    return lazily(m_settingsRepository,
+        [this] { return std::make_unique<SettingsRepositoryImpl>(settingsDao()); });
+}
+
+SettingsNotifier& AppContext::settingsNotifier() const
+{
+    if (!m_settingsNotifier) {
+        m_settingsNotifier = std::make_unique<SettingsNotifier>(settingsRepository());
+        // The context is logically const here: it only wires the rebuild rule of the client.
+        auto* self = const_cast<AppContext*>(this);
+        connect(m_settingsNotifier.get(), &SettingsNotifier::changed, self,
+            &AppContext::onSettingsChanged);
+    }
+    return *m_settingsNotifier;
+}
+
+SyntaxColorNotifier& AppContext::syntaxColorNotifier() const
+{
+    return lazily(m_syntaxColorNotifier,
+        [this] { return std::make_unique<SyntaxColorNotifier>(settingsRepository()); });
+}
+
+ReduceAnimationsNotifier& AppContext::reduceAnimationsNotifier() const
+{
+    return lazily(m_reduceAnimationsNotifier,
+        [this] { return std::make_unique<ReduceAnimationsNotifier>(settingsRepository()); });
+}
+
+ApiKeyNotifier& AppContext::apiKeyNotifier() const
+{
+    return lazily(
+        m_apiKeyNotifier, [this] { return std::make_unique<ApiKeyNotifier>(*m_secureStorage); });
+}
+
+ApiPresetsNotifier& AppContext::apiPresetsNotifier() const
+{
+    return lazily(m_apiPresetsNotifier, [this] {
+        return std::make_unique<ApiPresetsNotifier>(settingsRepository(), *m_secureStorage);
+    });
+}
+
+AppContext::ApiClientInputs AppContext::currentApiClientInputs() const
+{
+    // Until the settings are loaded (or when they failed to load) the client points nowhere.
+    const AppSettingsEntity* settings = settingsNotifier().state().value();
+    if (!settings)
+        return {};
+    return { settings->apiBaseUrl(), settings->apiProviderId() };
+}
+
+std::shared_ptr<ApiClient> AppContext::apiClient() const
+{
+    const ApiClientInputs inputs = currentApiClientInputs();
+    if (m_apiClient && m_apiClientInputs == inputs)
+        return m_apiClient;
+    disposeApiClient();
+    m_apiClient = m_apiClientFactory({
+        .baseUrl = inputs.first,
+        .adjustRequestBody = makeRequestBodyAdjuster(ProviderPresets::byId(inputs.second)),
+        .secureStorage = m_secureStorage.get(),
+    });
+    m_apiClientInputs = inputs;
+    return m_apiClient;
+}
+
+void AppContext::onSettingsChanged()
+{
+    // Only the two inputs of the client matter; a new model or temperature keeps it.
+    if (!m_apiClient || m_apiClientInputs == currentApiClientInputs())
+        return;
+    disposeApiClient();
+    emit apiClientChanged();
+}
+
+void AppContext::disposeApiClient() const
+{
+    if (!m_apiClient)
+        return;
+    m_apiClient->dispose();
+    m_apiClient.reset();
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "data/api/apiclient.h"
+
 #include <QObject>
+#include <QString>
 
 #include <memory>
+#include <utility>
 
 class AppDatabase;
 class SettingsDao;
@@ -23,6 +27,13 @@ class ChatRepository;
 class LorebookRepository;
 class ChatFoldersRepository;
 class ChatTagsRepository;
+class SettingsRepository;
+class SecureStorage;
+class SettingsNotifier;
+class SyntaxColorNotifier;
+class ReduceAnimationsNotifier;
+class ApiKeyNotifier;
+class ApiPresetsNotifier;
 
 // The service graph: every long-lived service of the app, built on first use and kept for the
 // whole run. Screens reach services through here, never by constructing them. Destroying the
@@ -31,7 +42,15 @@ class AppContext : public QObject {
     Q_OBJECT
 
 public:
+    // The parts that come from outside the process. Left empty, the real ones are used: the OS
+    // credential store and the HTTP client.
+    struct Platform {
+        std::unique_ptr<SecureStorage> secureStorage;
+        ApiClientFactory apiClientFactory;
+    };
+
     explicit AppContext(std::unique_ptr<AppDatabase> database, QObject* parent = nullptr);
+    AppContext(std::unique_ptr<AppDatabase> database, Platform platform, QObject* parent = nullptr);
     ~AppContext() override;
 
     AppDatabase& database() const { return *m_database; }
@@ -55,9 +74,34 @@ public:
     LorebookRepository& lorebookRepository() const;
     ChatFoldersRepository& chatFoldersRepository() const;
     ChatTagsRepository& chatTagsRepository() const;
+    SettingsRepository& settingsRepository() const;
+
+    SecureStorage& secureStorage() const { return *m_secureStorage; }
+
+    SettingsNotifier& settingsNotifier() const;
+    SyntaxColorNotifier& syntaxColorNotifier() const;
+    ReduceAnimationsNotifier& reduceAnimationsNotifier() const;
+    ApiKeyNotifier& apiKeyNotifier() const;
+    ApiPresetsNotifier& apiPresetsNotifier() const;
+
+    // The client for the configured endpoint. It is rebuilt only when the base URL or the
+    // provider changes; other settings (model, temperature, ...) are read per request.
+    std::shared_ptr<ApiClient> apiClient() const;
+
+signals:
+    // The previous client was disposed; services built on it must take the new one.
+    void apiClientChanged();
 
 private:
+    using ApiClientInputs = std::pair<QString, QString>; // base URL, provider id
+
+    ApiClientInputs currentApiClientInputs() const;
+    void onSettingsChanged();
+    void disposeApiClient() const;
+
     std::unique_ptr<AppDatabase> m_database;
+    std::unique_ptr<SecureStorage> m_secureStorage;
+    ApiClientFactory m_apiClientFactory;
 
     mutable std::unique_ptr<SettingsDao> m_settingsDao;
     mutable std::unique_ptr<CharactersDao> m_charactersDao;
@@ -78,4 +122,15 @@ private:
     mutable std::unique_ptr<LorebookRepository> m_lorebookRepository;
     mutable std::unique_ptr<ChatFoldersRepository> m_chatFoldersRepository;
     mutable std::unique_ptr<ChatTagsRepository> m_chatTagsRepository;
+    mutable std::unique_ptr<SettingsRepository> m_settingsRepository;
+
+    // After the repositories and the secure store they use, so they go first.
+    mutable std::unique_ptr<SettingsNotifier> m_settingsNotifier;
+    mutable std::unique_ptr<SyntaxColorNotifier> m_syntaxColorNotifier;
+    mutable std::unique_ptr<ReduceAnimationsNotifier> m_reduceAnimationsNotifier;
+    mutable std::unique_ptr<ApiKeyNotifier> m_apiKeyNotifier;
+    mutable std::unique_ptr<ApiPresetsNotifier> m_apiPresetsNotifier;
+
+    mutable std::shared_ptr<ApiClient> m_apiClient;
+    mutable ApiClientInputs m_apiClientInputs;
 };
