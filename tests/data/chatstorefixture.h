@@ -104,6 +104,20 @@ inline void linkLorebook(Connection& c, qint64 chatId, qint64 lorebookId)
         { chatId, lorebookId });
 }
 
+// An entry in `lorebookId` that is active in `chatId`; returns the entry's id.
+inline qint64 addActiveEntry(Connection& c, qint64 chatId, qint64 lorebookId)
+{
+    const qint64 entry = insert(c,
+        QStringLiteral("INSERT INTO lorebook_entries (lorebook_id, keys, content, created_at) "
+                       "VALUES (?, '[]', 'x', ?)"),
+        { lorebookId, stamp(0) });
+    c.execute(QStringLiteral("INSERT INTO active_lorebook_entries (chat_id, lorebook_entry_id, "
+                             "activated_at_message_index, remaining_ttl, activated_at) "
+                             "VALUES (?, ?, 0, 3, ?)"),
+        { chatId, entry, stamp(0) });
+    return entry;
+}
+
 inline QVariant column(Connection& c, const QString& table, const QString& column, qint64 id)
 {
     // Table and column names are the test's own constants.

@@ -124,14 +124,7 @@ qint64 TestChatsDao::chatWithEverything(const QString& title)
     tagChat(c(), chat, addTag(c(), title));
     const qint64 book = addLorebook(c(), title);
     linkLorebook(c(), chat, book);
-    const qint64 entry = insert(c(),
-        QStringLiteral("INSERT INTO lorebook_entries (lorebook_id, keys, content, created_at) "
-                       "VALUES (?, '[]', 'x', ?)"),
-        { book, stamp(0) });
-    c().execute(QStringLiteral("INSERT INTO active_lorebook_entries (chat_id, lorebook_entry_id, "
-                               "activated_at_message_index, remaining_ttl, activated_at) "
-                               "VALUES (?, ?, 0, 3, ?)"),
-        { chat, entry, stamp(0) });
+    addActiveEntry(c(), chat, book);
     c().execute(QStringLiteral("INSERT INTO chat_summaries (chat_id, created_at, updated_at) "
                                "VALUES (?, ?, ?)"),
         { chat, stamp(0), stamp(0) });

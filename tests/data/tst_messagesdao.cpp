@@ -627,14 +627,7 @@ void TestMessagesDao::fork()
     const qint64 book = addLorebook(c(), QStringLiteral("Book"));
     linkLorebook(c(), source, book);
     linkLorebook(c(), source, addLorebook(c(), QStringLiteral("Other")));
-    const qint64 entry = insert(c(),
-        QStringLiteral("INSERT INTO lorebook_entries (lorebook_id, keys, content, created_at) "
-                       "VALUES (?, '[]', 'x', ?)"),
-        { book, stamp(0) });
-    c().execute(QStringLiteral("INSERT INTO active_lorebook_entries (chat_id, lorebook_entry_id, "
-                               "activated_at_message_index, remaining_ttl, activated_at) "
-                               "VALUES (?, ?, 0, 3, ?)"),
-        { source, entry, stamp(0) });
+    addActiveEntry(c(), source, book);
     c().execute(QStringLiteral("INSERT INTO chat_summaries (chat_id, content, enabled, "
                                "last_summarized_sort_order, summarized_message_count, created_at, "
                                "updated_at) VALUES (?, 'old', 1, 1, 2, ?, ?)"),
