@@ -6,6 +6,7 @@
 #include "app/reduceanimationsnotifier.h"
 #include "app/settingsnotifier.h"
 #include "app/syntaxcolornotifier.h"
+#include "app/themenotifier.h"
 #include "core/constants/providerpresets.h"
 #include "data/database/appdatabase.h"
 #include "data/database/daos/activelorebookentriesdao.h"
@@ -158,6 +159,12 @@ ReduceAnimationsNotifier& AppContext::reduceAnimationsNotifier() const
 {
     return lazily(m_reduceAnimationsNotifier,
         [this] { return std::make_unique<ReduceAnimationsNotifier>(settingsRepository()); });
+}
+
+ThemeNotifier& AppContext::themeNotifier() const
+{
+    return lazily(m_themeNotifier,
+        [this] { return std::make_unique<ThemeNotifier>(settingsRepository(), m_startTheme); });
 }
 
 ApiKeyNotifier& AppContext::apiKeyNotifier() const

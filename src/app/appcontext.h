@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/constants/loomwellthemeid.h"
 #include "data/api/apiclient.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 class AppDatabase;
@@ -32,6 +34,7 @@ class SecureStorage;
 class SettingsNotifier;
 class SyntaxColorNotifier;
 class ReduceAnimationsNotifier;
+class ThemeNotifier;
 class ApiKeyNotifier;
 class ApiPresetsNotifier;
 
@@ -81,6 +84,10 @@ public:
     SettingsNotifier& settingsNotifier() const;
     SyntaxColorNotifier& syntaxColorNotifier() const;
     ReduceAnimationsNotifier& reduceAnimationsNotifier() const;
+    // Start-up reads the saved theme before the first frame and hands it over here, so the
+    // theme notifier does not read it a second time. Call before the first themeNotifier().
+    void setStartTheme(LoomwellThemeId theme) { m_startTheme = theme; }
+    ThemeNotifier& themeNotifier() const;
     ApiKeyNotifier& apiKeyNotifier() const;
     ApiPresetsNotifier& apiPresetsNotifier() const;
 
@@ -128,6 +135,8 @@ private:
     mutable std::unique_ptr<SettingsNotifier> m_settingsNotifier;
     mutable std::unique_ptr<SyntaxColorNotifier> m_syntaxColorNotifier;
     mutable std::unique_ptr<ReduceAnimationsNotifier> m_reduceAnimationsNotifier;
+    mutable std::unique_ptr<ThemeNotifier> m_themeNotifier;
+    std::optional<LoomwellThemeId> m_startTheme;
     mutable std::unique_ptr<ApiKeyNotifier> m_apiKeyNotifier;
     mutable std::unique_ptr<ApiPresetsNotifier> m_apiPresetsNotifier;
 

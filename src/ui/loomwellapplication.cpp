@@ -51,7 +51,7 @@ bool LoomwellApplication::start()
     // Open and upgrade first, so a broken file is reported as such and never hidden behind the
     // theme read's fallback.
     if (openDatabase())
-        m_theme.setActiveTheme(readStartTheme());
+        applyStartTheme();
     BundledFonts::load({ m_theme.uiFont(), m_theme.chatFont() });
 
     Theme::setInstance(&m_theme);
@@ -108,8 +108,16 @@ LoomwellThemeId LoomwellApplication::readStartTheme()
     }
 }
 
+void LoomwellApplication::applyStartTheme()
+{
+    m_context->setStartTheme(readStartTheme());
+    m_theme.follow(&m_context->themeNotifier());
+}
+
 void LoomwellApplication::retryOpeningDatabase()
 {
-    if (openDatabase())
-        m_theme.setActiveTheme(readStartTheme());
+    if (openDatabase()) {
+        applyStartTheme();
+        BundledFonts::load({ m_theme.uiFont(), m_theme.chatFont() });
+    }
 }

@@ -38,6 +38,7 @@ public:
 private:
     bool openDatabase();
     LoomwellThemeId readStartTheme();
+    void applyStartTheme();
     void retryOpeningDatabase();
 
     QString m_databasePath;

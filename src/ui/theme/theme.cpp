@@ -1,16 +1,25 @@
 #include "theme.h"
 
+#include "app/themenotifier.h"
+
 #include <QJSEngine>
-#include <QPointer>
 
 namespace {
 QPointer<Theme> g_instance;
+
+QFont styleFont(const QString& family, int pixelSize, QFont::Weight weight)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
 }
+
+} // namespace
 
 Theme::Theme(LoomwellThemeId initial, QObject* parent)
     : QObject(parent)
     , m_id(initial)
-    , m_palette(ThemePalette::of(initial))
 {
 }
 
@@ -26,39 +35,99 @@ Theme* Theme::create(QQmlEngine*, QJSEngine*)
     return g_instance;
 }
 
+void Theme::follow(ThemeNotifier* notifier)
+{
+    if (m_notifier)
+        disconnect(m_notifier, nullptr, this, nullptr);
+    m_notifier = notifier;
+    if (!notifier)
+        return;
+    connect(notifier, &ThemeNotifier::changed, this,
+        [this, notifier] { setActiveTheme(notifier->state()); });
+    setActiveTheme(notifier->state());
+}
+
 void Theme::setActiveTheme(LoomwellThemeId id)
 {
     if (id == m_id)
         return;
     m_id = id;
-    m_palette = ThemePalette::of(id);
     emit changed();
 }
 
-QString Theme::uiFont() const
+void Theme::setTheme(const QString& themeId)
 {
-    switch (m_id) {
-    case LoomwellThemeId::neonCircuit:
-        return QStringLiteral("Space Grotesk");
-    case LoomwellThemeId::hanami:
-        return QStringLiteral("Zen Kaku Gothic New");
-    default:
-        return QStringLiteral("Inter");
-    }
+    const auto id = LoomwellThemeData::tryParseId(themeId);
+    if (!id)
+        return;
+    if (m_notifier)
+        m_notifier->setTheme(*id);
+    else
+        setActiveTheme(*id);
 }
 
-QString Theme::chatFont() const
+QVariantList Theme::themes()
 {
-    switch (m_id) {
-    case LoomwellThemeId::neonCircuit:
-        return QStringLiteral("IBM Plex Mono");
-    case LoomwellThemeId::hanami:
-        return QStringLiteral("Shippori Mincho");
-    case LoomwellThemeId::emberSanctum:
-        return QStringLiteral("Crimson Pro");
-    case LoomwellThemeId::astralGrimoire:
-        return QStringLiteral("Spectral");
-    default:
-        return QStringLiteral("Lora");
+    QVariantList list;
+    for (LoomwellThemeId id : LoomwellThemeIds::all()) {
+        list << QVariantMap { { QStringLiteral("id"), LoomwellThemeIds::name(id) },
+            { QStringLiteral("name"),
+                QString::fromLatin1(LoomwellThemeData::fromId(id).displayName) } };
     }
+    return list;
+}
+
+QFont Theme::uiStyle(int pixelSize, QFont::Weight weight) const
+{
+    return styleFont(uiFont(), pixelSize, weight);
+}
+
+QFont Theme::bodyLarge() const
+{
+    return styleFont(chatFont(), 16, QFont::Normal);
+}
+
+QColor Theme::aiBubbleBorderColor() const
+{
+    return color(config().aiBubbleBorderColor.value_or(palette().primaryGold));
+}
+
+QColor Theme::userBubbleBorderColor() const
+{
+    return color(config().userBubbleBorderColor.value_or(palette().primaryGold));
+}
+
+QColor Theme::bubbleGlowColor() const
+{
+    return config().bubbleGlowColor ? color(*config().bubbleGlowColor) : QColor(Qt::transparent);
+}
+
+QColor Theme::accentGradientStart() const
+{
+    if (config().accentGradientStart)
+        return color(*config().accentGradientStart);
+    QColor gold = primaryGold();
+    gold.setAlphaF(0.6f);
+    return gold;
+}
+
+QColor Theme::accentGradientEnd() const
+{
+    return config().accentGradientEnd ? color(*config().accentGradientEnd) : accentGradientStart();
+}
+
+QVariantList Theme::syntaxColors() const
+{
+    QVariantList colors;
+    for (const SyntaxPoolColor& entry : data().syntaxPool)
+        colors << color(entry.color);
+    return colors;
+}
+
+QStringList Theme::syntaxColorNames() const
+{
+    QStringList names;
+    for (const SyntaxPoolColor& entry : data().syntaxPool)
+        names << QString::fromLatin1(entry.name);
+    return names;
 }

@@ -1,24 +1,29 @@
 #pragma once
 
 #include "core/constants/loomwellthemeid.h"
-#include "themepalette.h"
+#include "loomwellthemedata.h"
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
+#include <QPointer>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
+class ThemeNotifier;
 
-// The active theme as QML sees it: every view binds its colours here, so switching the theme
-// re-styles the whole window at once.
+// The active theme as QML sees it: every view binds its colours, fonts and effects here, so
+// switching the theme re-styles the whole window at once.
 class Theme : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString themeId READ themeId NOTIFY changed)
-    Q_PROPERTY(QString uiFont READ uiFont NOTIFY changed)
-    Q_PROPERTY(QString chatFont READ chatFont NOTIFY changed)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
+    Q_PROPERTY(QVariantList themes READ themes CONSTANT)
+
     Q_PROPERTY(QColor scaffoldBg READ scaffoldBg NOTIFY changed)
     Q_PROPERTY(QColor surfaceBg READ surfaceBg NOTIFY changed)
     Q_PROPERTY(QColor cardBg READ cardBg NOTIFY changed)
@@ -37,6 +42,37 @@ class Theme : public QObject {
     Q_PROPERTY(QColor border READ border NOTIFY changed)
     Q_PROPERTY(QColor divider READ divider NOTIFY changed)
 
+    Q_PROPERTY(QString uiFont READ uiFont NOTIFY changed)
+    Q_PROPERTY(QString chatFont READ chatFont NOTIFY changed)
+    Q_PROPERTY(QFont displayLarge READ displayLarge NOTIFY changed)
+    Q_PROPERTY(QFont headlineMedium READ headlineMedium NOTIFY changed)
+    Q_PROPERTY(QFont titleMedium READ titleMedium NOTIFY changed)
+    Q_PROPERTY(QFont titleSmall READ titleSmall NOTIFY changed)
+    Q_PROPERTY(QFont bodyLarge READ bodyLarge NOTIFY changed)
+    Q_PROPERTY(QFont bodyMedium READ bodyMedium NOTIFY changed)
+    Q_PROPERTY(QFont bodySmall READ bodySmall NOTIFY changed)
+    Q_PROPERTY(QFont labelLarge READ labelLarge NOTIFY changed)
+    Q_PROPERTY(QFont labelSmall READ labelSmall NOTIFY changed)
+
+    Q_PROPERTY(qreal bubbleRadius READ bubbleRadius NOTIFY changed)
+    Q_PROPERTY(qreal bubbleTailRadius READ bubbleTailRadius NOTIFY changed)
+    Q_PROPERTY(qreal bubbleBorderWidth READ bubbleBorderWidth NOTIFY changed)
+    Q_PROPERTY(QColor aiBubbleBorderColor READ aiBubbleBorderColor NOTIFY changed)
+    Q_PROPERTY(QColor userBubbleBorderColor READ userBubbleBorderColor NOTIFY changed)
+    Q_PROPERTY(bool filledBubbles READ filledBubbles NOTIFY changed)
+    Q_PROPERTY(QColor bubbleGlowColor READ bubbleGlowColor NOTIFY changed)
+    Q_PROPERTY(QString backgroundType READ backgroundType NOTIFY changed)
+    Q_PROPERTY(QString messageAnimation READ messageAnimation NOTIFY changed)
+    Q_PROPERTY(QString typingIndicator READ typingIndicator NOTIFY changed)
+    Q_PROPERTY(QString pageTransition READ pageTransition NOTIFY changed)
+    Q_PROPERTY(QString streamingCursor READ streamingCursor NOTIFY changed)
+    Q_PROPERTY(bool accentShimmer READ accentShimmer NOTIFY changed)
+    Q_PROPERTY(QColor accentGradientStart READ accentGradientStart NOTIFY changed)
+    Q_PROPERTY(QColor accentGradientEnd READ accentGradientEnd NOTIFY changed)
+    Q_PROPERTY(bool stardustBurst READ stardustBurst NOTIFY changed)
+    Q_PROPERTY(QVariantList syntaxColors READ syntaxColors NOTIFY changed)
+    Q_PROPERTY(QStringList syntaxColorNames READ syntaxColorNames NOTIFY changed)
+
 public:
     // Not default-constructible on purpose: QML must take the instance from create(), not
     // build a second, unthemed one.
@@ -46,36 +82,80 @@ public:
     static void setInstance(Theme* theme);
     static Theme* create(QQmlEngine*, QJSEngine*);
 
+    // From then on the notifier's state is the active theme, and setTheme() goes through it
+    // so the choice is saved.
+    void follow(ThemeNotifier* notifier);
+
     LoomwellThemeId activeTheme() const { return m_id; }
     void setActiveTheme(LoomwellThemeId id);
+    // Switches to the theme with that enum name; unknown names are ignored.
+    Q_INVOKABLE void setTheme(const QString& themeId);
 
     QString themeId() const { return LoomwellThemeIds::name(m_id); }
-    QString uiFont() const;
-    QString chatFont() const;
-    QColor scaffoldBg() const { return color(m_palette.scaffoldBg); }
-    QColor surfaceBg() const { return color(m_palette.surfaceBg); }
-    QColor cardBg() const { return color(m_palette.cardBg); }
-    QColor elevatedBg() const { return color(m_palette.elevatedBg); }
-    QColor primaryGold() const { return color(m_palette.primaryGold); }
-    QColor secondaryAmber() const { return color(m_palette.secondaryAmber); }
-    QColor accentCopper() const { return color(m_palette.accentCopper); }
-    QColor textPrimary() const { return color(m_palette.textPrimary); }
-    QColor textSecondary() const { return color(m_palette.textSecondary); }
-    QColor textTertiary() const { return color(m_palette.textTertiary); }
-    QColor userBubble() const { return color(m_palette.userBubble); }
-    QColor aiBubble() const { return color(m_palette.aiBubble); }
-    QColor error() const { return color(m_palette.error); }
-    QColor success() const { return color(m_palette.success); }
-    QColor warning() const { return color(m_palette.warning); }
-    QColor border() const { return color(m_palette.border); }
-    QColor divider() const { return color(m_palette.divider); }
+    QString displayName() const { return QString::fromLatin1(data().displayName); }
+    static QVariantList themes();
+
+    QColor scaffoldBg() const { return color(palette().scaffoldBg); }
+    QColor surfaceBg() const { return color(palette().surfaceBg); }
+    QColor cardBg() const { return color(palette().cardBg); }
+    QColor elevatedBg() const { return color(palette().elevatedBg); }
+    QColor primaryGold() const { return color(palette().primaryGold); }
+    QColor secondaryAmber() const { return color(palette().secondaryAmber); }
+    QColor accentCopper() const { return color(palette().accentCopper); }
+    QColor textPrimary() const { return color(palette().textPrimary); }
+    QColor textSecondary() const { return color(palette().textSecondary); }
+    QColor textTertiary() const { return color(palette().textTertiary); }
+    QColor userBubble() const { return color(palette().userBubble); }
+    QColor aiBubble() const { return color(palette().aiBubble); }
+    QColor error() const { return color(palette().error); }
+    QColor success() const { return color(palette().success); }
+    QColor warning() const { return color(palette().warning); }
+    QColor border() const { return color(palette().border); }
+    QColor divider() const { return color(palette().divider); }
+
+    QString uiFont() const { return config().uiFont; }
+    QString chatFont() const { return config().chatFont; }
+    QFont displayLarge() const { return uiStyle(28, QFont::Bold); }
+    QFont headlineMedium() const { return uiStyle(20, QFont::DemiBold); }
+    QFont titleMedium() const { return uiStyle(16, QFont::DemiBold); }
+    QFont titleSmall() const { return uiStyle(14, QFont::DemiBold); }
+    QFont bodyLarge() const;
+    QFont bodyMedium() const { return uiStyle(14, QFont::Normal); }
+    QFont bodySmall() const { return uiStyle(12, QFont::Normal); }
+    QFont labelLarge() const { return uiStyle(14, QFont::DemiBold); }
+    QFont labelSmall() const { return uiStyle(12, QFont::Medium); }
+
+    qreal bubbleRadius() const { return config().bubbleRadius; }
+    qreal bubbleTailRadius() const { return config().bubbleTailRadius; }
+    // 0 when the theme draws bubbles without a border.
+    qreal bubbleBorderWidth() const { return config().bubbleBorderWidth.value_or(0); }
+    QColor aiBubbleBorderColor() const;
+    QColor userBubbleBorderColor() const;
+    bool filledBubbles() const { return config().filledBubbles; }
+    // Transparent when the theme's bubbles cast no glow.
+    QColor bubbleGlowColor() const;
+    QString backgroundType() const { return enumName(config().backgroundType); }
+    QString messageAnimation() const { return enumName(config().messageAnimation); }
+    QString typingIndicator() const { return enumName(config().typingIndicator); }
+    QString pageTransition() const { return enumName(config().pageTransition); }
+    QString streamingCursor() const { return enumName(config().streamingCursor); }
+    bool accentShimmer() const { return config().accentShimmer; }
+    QColor accentGradientStart() const;
+    QColor accentGradientEnd() const;
+    bool stardustBurst() const { return config().stardustBurst; }
+    QVariantList syntaxColors() const;
+    QStringList syntaxColorNames() const;
 
 signals:
     void changed();
 
 private:
     static QColor color(quint32 argb) { return QColor::fromRgba(argb); }
+    const LoomwellThemeData& data() const { return LoomwellThemeData::fromId(m_id); }
+    const ThemePalette& palette() const { return data().palette; }
+    const LoomwellThemeConfig& config() const { return data().config; }
+    QFont uiStyle(int pixelSize, QFont::Weight weight) const;
 
     LoomwellThemeId m_id = LoomwellThemeId::standard;
-    ThemePalette m_palette = ThemePalette::of(LoomwellThemeId::standard);
+    QPointer<ThemeNotifier> m_notifier;
 };

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "core/constants/loomwellthemeid.h"
-
 #include <QtGlobal>
 
-// The colours of one theme as 0xAARRGGBB values.
+// The seventeen colours of one theme as 0xAARRGGBB values.
 struct ThemePalette {
     quint32 scaffoldBg;
     quint32 surfaceBg;
@@ -23,6 +21,4 @@ struct ThemePalette {
     quint32 warning;
     quint32 border;
     quint32 divider;
-
-    static ThemePalette of(LoomwellThemeId id);
 };
