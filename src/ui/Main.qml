@@ -22,7 +22,7 @@ Window {
 
     Component {
         id: homeComponent
-        PlaceholderHome {}
+        LoomwellApp {}
     }
 
     Component {

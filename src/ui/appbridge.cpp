@@ -1,5 +1,8 @@
 #include "appbridge.h"
 
+#include "app/appcontext.h"
+#include "app/reduceanimationsnotifier.h"
+
 #include <QCoreApplication>
 #include <QJSEngine>
 #include <QPointer>
@@ -42,4 +45,21 @@ void AppBridge::retryOpeningDatabase()
 void AppBridge::quit()
 {
     QCoreApplication::quit();
+}
+
+void AppBridge::attach(AppContext* context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    if (context) {
+        connect(&context->reduceAnimationsNotifier(), &ReduceAnimationsNotifier::changed, this,
+            &AppBridge::reduceAnimationsChanged);
+    }
+    emit reduceAnimationsChanged();
+}
+
+bool AppBridge::reduceAnimations() const
+{
+    return m_context && m_context->reduceAnimationsNotifier().state();
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class AppContext;
 class QQmlEngine;
 class QJSEngine;
 
@@ -16,6 +17,8 @@ class AppBridge : public QObject {
     Q_PROPERTY(QString databasePath READ databasePath CONSTANT)
     Q_PROPERTY(QString databaseProblem READ databaseProblem NOTIFY databaseProblemChanged)
     Q_PROPERTY(bool databaseReady READ databaseReady NOTIFY databaseProblemChanged)
+    // The user's request for fewer animations; effects draw still pictures while it is on.
+    Q_PROPERTY(bool reduceAnimations READ reduceAnimations NOTIFY reduceAnimationsChanged)
 
 public:
     explicit AppBridge(const QString& databasePath, QObject* parent = nullptr);
@@ -27,6 +30,9 @@ public:
     QString databaseProblem() const { return m_databaseProblem; }
     bool databaseReady() const { return m_databaseProblem.isEmpty(); }
     void setDatabaseProblem(const QString& problem);
+    // Once the database is open, the services are reachable through the context.
+    void attach(AppContext* context);
+    bool reduceAnimations() const;
 
     Q_INVOKABLE void retryOpeningDatabase();
     Q_INVOKABLE void quit();
@@ -34,8 +40,10 @@ public:
 signals:
     void databaseProblemChanged();
     void retryRequested();
+    void reduceAnimationsChanged();
 
 private:
     QString m_databasePath;
     QString m_databaseProblem;
+    AppContext* m_context = nullptr;
 };

@@ -56,6 +56,7 @@ bool LoomwellApplication::start()
 
     Theme::setInstance(&m_theme);
     AppBridge::setInstance(&m_bridge);
+    Navigation::setInstance(&m_navigation);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->load(QUrl(QStringLiteral("qrc:/Loomwell/Main.qml")));
@@ -112,6 +113,7 @@ void LoomwellApplication::applyStartTheme()
 {
     m_context->setStartTheme(readStartTheme());
     m_theme.follow(&m_context->themeNotifier());
+    m_bridge.attach(m_context.get());
 }
 
 void LoomwellApplication::retryOpeningDatabase()

@@ -2,6 +2,7 @@
 
 #include "appbridge.h"
 #include "core/constants/loomwellthemeid.h"
+#include "navigation.h"
 #include "theme/theme.h"
 
 #include <QObject>
@@ -33,6 +34,7 @@ public:
     AppContext& context() const { return *m_context; }
     Theme& theme() { return m_theme; }
     AppBridge& bridge() { return m_bridge; }
+    Navigation& navigation() { return m_navigation; }
     QQuickWindow* window() const;
 
 private:
@@ -44,6 +46,7 @@ private:
     QString m_databasePath;
     Theme m_theme;
     AppBridge m_bridge;
+    Navigation m_navigation;
     std::unique_ptr<AppContext> m_context;
     // Last, so the views go before the objects they bind to.
     std::unique_ptr<QQmlApplicationEngine> m_engine;

@@ -1,0 +1,141 @@
+#include "routetable.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace RouteTable {
+
+namespace {
+
+RouteDefinition route(
+    const char* name, const char* path, QStringList positive = {}, QStringList integerQuery = {})
+{
+    return { QString::fromLatin1(name), QString::fromLatin1(path), std::move(positive),
+        std::move(integerQuery) };
+}
+
+std::optional<qint64> parseInteger(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+QStringList segmentsOf(const QString& path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// Fills `arguments` with the path parameters when `path` has the shape of `pattern`.
+bool matchPath(const RouteDefinition& route, const QString& path, QVariantMap& arguments)
+{
+    const QStringList pattern = segmentsOf(route.path);
+    const QStringList actual = segmentsOf(path);
+    if (pattern.size() != actual.size())
+        return false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QString& expected = pattern[i];
+        const QString segment = QUrl::fromPercentEncoding(actual[i].toUtf8());
+        if (!expected.startsWith(QLatin1Char(':'))) {
+            if (expected != segment)
+                return false;
+            continue;
+        }
+        const QString parameter = expected.mid(1);
+        if (route.positiveParameters.contains(parameter)) {
+            const auto value = parseInteger(segment);
+            if (!value || *value < 1)
+                return false;
+            arguments.insert(parameter, *value);
+        } else {
+            arguments.insert(parameter, segment);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+const QList<RouteDefinition>& routes()
+{
+    static const QList<RouteDefinition> table {
+        route("home", "/"),
+        route("onboarding", "/onboarding"),
+        route("folderManage", "/chat/folders"),
+        route("tagManage", "/chat/tags"),
+        route("chat", "/chat/:chatId", { QStringLiteral("chatId") }),
+        route("apiSettings", "/settings/api"),
+        route("generationSettings", "/settings/generation"),
+        route("contextSettings", "/settings/context"),
+        route("summarySettings", "/settings/summary"),
+        route("ghostwritingSettings", "/settings/ghostwriting"),
+        route("personas", "/personas"),
+        route("personaEdit", "/personas/edit", {}, { QStringLiteral("id") }),
+        route("systemPrompts", "/prompts"),
+        route("systemPromptEdit", "/prompts/edit", {}, { QStringLiteral("id") }),
+        route("harborLampEdit", "/prompts/harbor-lamp/edit", {}, { QStringLiteral("id") }),
+        route("paprikaEdit", "/prompts/paprika/edit", {}, { QStringLiteral("id") }),
+        route("stImport", "/prompts/import"),
+        route("lorebooks", "/lorebooks"),
+        route("lorebookDetail", "/lorebooks/:lorebookId", { QStringLiteral("lorebookId") }),
+        route("lorebookEntryEdit", "/lorebooks/:lorebookId/entries/edit",
+            { QStringLiteral("lorebookId") }, { QStringLiteral("entryId") }),
+        route("displaySettings", "/settings/display"),
+        route("personalization", "/settings/personalization"),
+        route("credits", "/credits"),
+        route("characterCreate", "/gallery/create"),
+        route("characterEdit", "/gallery/edit", {}, { QStringLiteral("id") }),
+    };
+    return table;
+}
+
+RouteMatch match(const QString& location)
+{
+    const QUrl url(location);
+    const QString path = url.path(QUrl::FullyEncoded);
+    const QUrlQuery query(url);
+    for (const RouteDefinition& route : routes()) {
+        QVariantMap arguments;
+        if (!matchPath(route, path, arguments))
+            continue;
+        for (const QString& parameter : route.integerQueryParameters) {
+            const auto value = parseInteger(query.queryItemValue(parameter, QUrl::FullyDecoded));
+            if (value)
+                arguments.insert(parameter, *value);
+        }
+        return { location, route.name, arguments };
+    }
+    return { location, {}, {} };
+}
+
+QString locationFor(const QString& name, const QVariantMap& parameters)
+{
+    for (const RouteDefinition& route : routes()) {
+        if (route.name != name)
+            continue;
+        QStringList segments;
+        for (const QString& segment : segmentsOf(route.path)) {
+            if (!segment.startsWith(QLatin1Char(':'))) {
+                segments << segment;
+                continue;
+            }
+            const QVariant value = parameters.value(segment.mid(1));
+            if (!value.isValid())
+                return {};
+            segments << QString::fromUtf8(QUrl::toPercentEncoding(value.toString()));
+        }
+        QString location = QLatin1Char('/') + segments.join(QLatin1Char('/'));
+        QUrlQuery query;
+        for (const QString& parameter : route.integerQueryParameters) {
+            const QVariant value = parameters.value(parameter);
+            if (value.isValid() && !value.isNull())
+                query.addQueryItem(parameter, value.toString());
+        }
+        if (!query.isEmpty())
+            location += QLatin1Char('?') + query.toString(QUrl::FullyEncoded);
+        return location;
+    }
+    return {};
+}
+
+} // namespace RouteTable

@@ -1,0 +1,16 @@
+import QtQuick
+import Loomwell
+
+// Where a location that matches no route ends up.
+ScreenScaffold {
+    property var route
+
+    objectName: "notFoundScreen"
+
+    ErrorStateWidget {
+        anchors.fill: parent
+        icon: "travel_explore"
+        title: "Page not found"
+        message: "That link does not point to anything Loomwell can open."
+    }
+}
