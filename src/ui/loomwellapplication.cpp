@@ -29,6 +29,7 @@ LoomwellApplication::LoomwellApplication(const QString& documentsDirectory, QObj
     , m_databasePath(databasePathIn(documentsDirectory))
     , m_theme(LoomwellThemeId::standard)
     , m_bridge(m_databasePath)
+    , m_navigation(nullptr)
 {
     connect(
         &m_bridge, &AppBridge::retryRequested, this, &LoomwellApplication::retryOpeningDatabase);

@@ -22,7 +22,8 @@ class Navigation : public QObject {
     Q_PROPERTY(QString currentLocation READ currentLocation NOTIFY depthChanged)
 
 public:
-    explicit Navigation(QObject* parent = nullptr);
+    // No default constructor on purpose: QML must take the instance from create().
+    explicit Navigation(QObject* parent);
 
     static void setInstance(Navigation* navigation);
     static Navigation* create(QQmlEngine*, QJSEngine*);

@@ -46,7 +46,7 @@ StackView {
         Navigation.reportStack(host.depth, host.currentItem ? host.currentItem.match.location : "/");
     }
 
-    onDepthChanged: report()
+    onCurrentItemChanged: report()
     Component.onCompleted: {
         const match = Navigation.match("/");
         host.push(pageComponent, {

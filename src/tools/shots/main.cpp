@@ -1,0 +1,146 @@
+// loomwell-shots: pictures of every screen in every theme, from the real app on a throw-away
+// database. Run it under `xvfb-run -a` on a machine without a display so effects are drawn.
+//
+//   loomwell-shots --theme ID|all --route PATH|all [--seed-demo] [--size 420x860] --out DIR
+//
+// Writes DIR/<theme>/<route name>.png.
+#include "core/constants/loomwellthemeid.h"
+#include "core/router/routetable.h"
+#include "core/utils/blockingwait.h"
+#include "data/database/appdatabase.h"
+#include "demoseeder.h"
+#include "ui/loomwellapplication.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(LoomwellPlugin)
+
+namespace {
+
+struct Shot {
+    QString name;
+    QString location;
+};
+
+// A location for each route, with ids the demo data has, and one that matches nothing.
+QList<Shot> allShots()
+{
+    QList<Shot> shots;
+    for (const RouteDefinition& route : RouteTable::routes()) {
+        QVariantMap parameters;
+        for (const QString& parameter : route.positiveParameters)
+            parameters.insert(parameter, 1);
+        shots << Shot { route.name, RouteTable::locationFor(route.name, parameters) };
+    }
+    shots << Shot { QStringLiteral("notFound"), QStringLiteral("/no/such/page") };
+    return shots;
+}
+
+void settle(int milliseconds)
+{
+    QTest::qWait(milliseconds);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Pictures of Loomwell's screens."));
+    parser.addHelpOption();
+    const QCommandLineOption themeOption(QStringLiteral("theme"),
+        QStringLiteral("Theme id, or all."), QStringLiteral("ID"), QStringLiteral("all"));
+    const QCommandLineOption routeOption(QStringLiteral("route"),
+        QStringLiteral("Location such as /chat/1, or all."), QStringLiteral("PATH"),
+        QStringLiteral("all"));
+    const QCommandLineOption seedOption(
+        QStringLiteral("seed-demo"), QStringLiteral("Fill the database with demo content."));
+    const QCommandLineOption sizeOption(QStringLiteral("size"),
+        QStringLiteral("Window size, WIDTHxHEIGHT."), QStringLiteral("SIZE"),
+        QStringLiteral("420x860"));
+    const QCommandLineOption outOption(
+        QStringLiteral("out"), QStringLiteral("Output folder."), QStringLiteral("DIR"));
+    parser.addOptions({ themeOption, routeOption, seedOption, sizeOption, outOption });
+    parser.process(application);
+    if (!parser.isSet(outOption)) {
+        std::fprintf(stderr, "loomwell-shots: --out DIR is required\n");
+        return 2;
+    }
+
+    QList<LoomwellThemeId> themes = LoomwellThemeIds::all();
+    if (parser.value(themeOption) != QLatin1String("all")) {
+        const auto theme = LoomwellThemeIds::tryParse(parser.value(themeOption));
+        if (!theme) {
+            std::fprintf(stderr, "loomwell-shots: unknown theme %s\n",
+                qPrintable(parser.value(themeOption)));
+            return 2;
+        }
+        themes = { *theme };
+    }
+    QList<Shot> shots = allShots();
+    if (parser.value(routeOption) != QLatin1String("all")) {
+        const QString location = parser.value(routeOption);
+        const RouteMatch match = RouteTable::match(location);
+        shots = { Shot { match.found() ? match.name : QStringLiteral("notFound"), location } };
+    }
+    const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
+    const QSize windowSize = size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();
+    if (windowSize.isEmpty()) {
+        std::fprintf(stderr, "loomwell-shots: --size must look like 420x860\n");
+        return 2;
+    }
+
+    QTemporaryDir documents;
+    if (parser.isSet(seedOption)) {
+        AppDatabase database(
+            documents.filePath(QString::fromLatin1(LoomwellApplication::databaseFileName)));
+        BlockingWait::wait(database.open());
+        DemoSeeder::seed(database, documents.filePath(QStringLiteral("avatars")));
+        database.close();
+    }
+
+    LoomwellApplication loomwell(documents.path());
+    if (!loomwell.start())
+        return 1;
+    QQuickWindow* window = loomwell.window();
+    window->resize(windowSize);
+    // Without a window manager nobody gives the window focus, and the effects pause while the
+    // app is not the active one.
+    window->requestActivate();
+    settle(500);
+
+    int failures = 0;
+    for (LoomwellThemeId theme : themes) {
+        const QString themeName = LoomwellThemeIds::name(theme);
+        loomwell.theme().setTheme(themeName);
+        QDir(parser.value(outOption)).mkpath(themeName);
+        for (const Shot& shot : shots) {
+            const bool home = shot.location == QLatin1String("/");
+            if (!home)
+                loomwell.navigation().push(shot.location);
+            // Past the longest page transition and the first frames of any entry animation.
+            settle(900);
+            const QString path
+                = QDir(parser.value(outOption))
+                      .filePath(themeName + QLatin1Char('/') + shot.name + QStringLiteral(".png"));
+            const bool saved = window->grabWindow().save(path);
+            std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+            failures += saved ? 0 : 1;
+            if (!home) {
+                loomwell.navigation().pop();
+                settle(400);
+            }
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
