@@ -1,6 +1,9 @@
 #include "systempromptrepositoryimpl.h"
 
 #include "data/database/daos/systempromptsdao.h"
+#include "domain/services/prebaked_prompts/harborlampbuilder.h"
+#include "domain/services/prebaked_prompts/paprikabuilder.h"
+#include "domain/services/prebaked_prompts/prebakedprompttexts.h"
 #include "entityconversions.h"
 
 using namespace EntityConversions;
@@ -57,4 +60,33 @@ QCoro::Task<void> SystemPromptRepositoryImpl::setDefaultSystemPrompt(qint64 id)
 QCoro::Task<void> SystemPromptRepositoryImpl::deleteSystemPrompt(qint64 id)
 {
     co_await m_dao.deleteSystemPrompt(id);
+}
+
+QCoro::Task<void> SystemPromptRepositoryImpl::ensurePrebakedPromptsExist()
+{
+    // Named values throughout: GCC 12 destroys aggregate temporaries in co_await expressions
+    // twice.
+    const QList<SystemPromptEntity> harborLamps
+        = co_await getSystemPromptsByType(SystemPromptType::harborLamp);
+    if (harborLamps.isEmpty()) {
+        const HarborLampConfig config;
+        const SystemPromptEntity prompt({ .name = PrebakedPromptTexts::harborLampName,
+            .type = SystemPromptType::harborLamp,
+            .preHistoryContent = HarborLampBuilder::buildPreHistory(config),
+            .postHistoryContent = HarborLampBuilder::buildPostHistory(),
+            .harborLampConfig = config });
+        const qint64 id = co_await createSystemPrompt(prompt);
+        co_await setDefaultSystemPrompt(id);
+    }
+    const QList<SystemPromptEntity> paprikas
+        = co_await getSystemPromptsByType(SystemPromptType::paprika);
+    if (paprikas.isEmpty()) {
+        const PaprikaConfig config;
+        const SystemPromptEntity prompt({ .name = PrebakedPromptTexts::paprikaName,
+            .type = SystemPromptType::paprika,
+            .preHistoryContent = PaprikaBuilder::buildPreHistory(config),
+            .postHistoryContent = PaprikaBuilder::buildPostHistory(config),
+            .paprikaConfig = config });
+        co_await createSystemPrompt(prompt);
+    }
 }

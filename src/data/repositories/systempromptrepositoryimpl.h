@@ -17,6 +17,7 @@ public:
     QCoro::Task<void> updateSystemPrompt(SystemPromptEntity prompt) override;
     QCoro::Task<void> setDefaultSystemPrompt(qint64 id) override;
     QCoro::Task<void> deleteSystemPrompt(qint64 id) override;
+    QCoro::Task<void> ensurePrebakedPromptsExist() override;
 
 private:
     SystemPromptsDao& m_dao;
