@@ -22,6 +22,19 @@
 #include <optional>
 #include <utility>
 
+// An enabled lorebook entry, inserted after the card unless changed.
+inline LorebookEntryEntity keyedEntry(qint64 book, const QString& name, const QStringList& keys,
+    const QString& content, qint64 priority = 0)
+{
+    return LorebookEntryEntity({ .lorebookId = book,
+        .name = name,
+        .keys = keys,
+        .content = content,
+        .isEnabled = true,
+        .priority = priority,
+        .position = QStringLiteral("after_char") });
+}
+
 // A real database in a temporary folder, with the app's service graph over it, and writers for
 // the rows the prompt engine reads.
 class EngineStore {

@@ -198,24 +198,14 @@ void TestContextBuilder::storedChatBuildsTheWholePrompt()
     const qint64 book = chat.store.addLorebook(LorebookEntity(
         { .name = QStringLiteral("World"), .scanDepth = 2, .tokenBudget = 100, .ttl = 2 }));
     chat.store.link(chat.chat, book);
-    chat.store.addEntry(LorebookEntryEntity({ .lorebookId = book,
-        .name = QStringLiteral("Lamp"),
-        .keys = { QStringLiteral("lamp") },
-        .content = QStringLiteral("The lamp never goes out."),
-        .isEnabled = true,
-        .position = QStringLiteral("before_char") }));
-    chat.store.addEntry(LorebookEntryEntity({ .lorebookId = book,
-        .name = QStringLiteral("Boat"),
-        .keys = { QStringLiteral("boat") },
-        .content = QStringLiteral("{{user}} owns the boat."),
-        .isEnabled = true,
-        .position = QStringLiteral("after_char") }));
-    chat.store.addEntry(LorebookEntryEntity({ .lorebookId = book,
-        .name = QStringLiteral("Sea"),
-        .keys = { QStringLiteral("sea") },
-        .content = QStringLiteral("Unused."),
-        .isEnabled = true,
-        .position = QStringLiteral("after_char") }));
+    const auto add = [&](const QString& key, const QString& content, const QString& position) {
+        chat.store.addEntry(keyedEntry(book, key, { key }, content).withPosition(position));
+    };
+    add(QStringLiteral("lamp"), QStringLiteral("The lamp never goes out."),
+        QStringLiteral("before_char"));
+    add(QStringLiteral("boat"), QStringLiteral("{{user}} owns the boat."),
+        QStringLiteral("after_char"));
+    add(QStringLiteral("sea"), QStringLiteral("Unused."), QStringLiteral("after_char"));
     chat.store.addMessages(chat.chat,
         { { QStringLiteral("assistant"), QStringLiteral("Welcome, {{user}}.") },
             { QStringLiteral("user"), QStringLiteral("Is the lamp lit?") },

@@ -9,19 +9,6 @@ using BlockingWait::wait;
 
 namespace {
 
-// A lorebook entry that is enabled and inserted after the card unless told otherwise.
-LorebookEntryEntity entry(qint64 book, const QString& name, const QStringList& keys,
-    const QString& content, qint64 priority = 0)
-{
-    return LorebookEntryEntity({ .lorebookId = book,
-        .name = name,
-        .keys = keys,
-        .content = content,
-        .isEnabled = true,
-        .priority = priority,
-        .position = QStringLiteral("after_char") });
-}
-
 QStringList names(const QList<MatchedEntryInfo>& infos)
 {
     QStringList result;
@@ -147,10 +134,11 @@ void TestLorebookActivation::keysMatch()
     QFETCH(bool, selective);
     QFETCH(QString, text);
     QFETCH(bool, matches);
-    const LorebookEntryEntity subject = entry(1, QStringLiteral("e"), keys, QStringLiteral("c"))
-                                            .withSecondaryKeys(secondary)
-                                            .withCaseSensitive(caseSensitive)
-                                            .withSelective(selective);
+    const LorebookEntryEntity subject
+        = keyedEntry(1, QStringLiteral("e"), keys, QStringLiteral("c"))
+              .withSecondaryKeys(secondary)
+              .withCaseSensitive(caseSensitive)
+              .withSelective(selective);
     QCOMPARE(LorebookMatcher::keysMatch(subject, LorebookMatcher::ScanText(text)), matches);
 }
 
@@ -180,7 +168,7 @@ void TestLorebookActivation::budget()
     QFETCH(QStringList, active);
     OneBook fixture(bookSettings(budget));
     for (int i = 0; i < lengths.size(); ++i) {
-        fixture.store.addEntry(entry(fixture.book, QStringLiteral("e%1").arg(i),
+        fixture.store.addEntry(keyedEntry(fixture.book, QStringLiteral("e%1").arg(i),
             { QStringLiteral("storm") }, QString(lengths.at(i), QLatin1Char('x')), 100 - i));
     }
     const LorebookMatchResult result = fixture.send(QStringLiteral("a storm comes"));
@@ -198,7 +186,7 @@ void TestLorebookActivation::timeToLiveCountsDownPerSend()
 {
     // Scan depth 1: only the newest message is searched, so later sends do not see the mention.
     OneBook fixture(bookSettings(1000, 3, 1));
-    const qint64 dragon = fixture.store.addEntry(entry(fixture.book, QStringLiteral("Dragon"),
+    const qint64 dragon = fixture.store.addEntry(keyedEntry(fixture.book, QStringLiteral("Dragon"),
         { QStringLiteral("dragon") }, QStringLiteral("Scales.")));
 
     QCOMPARE(fixture.send(QStringLiteral("A dragon!")).matchedEntries.value(0).remainingTtl, 3);
@@ -226,7 +214,7 @@ void TestLorebookActivation::timeToLiveCountsDownPerSend()
 void TestLorebookActivation::regenerateKeepsCounters()
 {
     OneBook fixture(bookSettings(1000, 3, 1));
-    const qint64 dragon = fixture.store.addEntry(entry(fixture.book, QStringLiteral("Dragon"),
+    const qint64 dragon = fixture.store.addEntry(keyedEntry(fixture.book, QStringLiteral("Dragon"),
         { QStringLiteral("dragon") }, QStringLiteral("Scales.")));
     fixture.send(QStringLiteral("A dragon!"));
     fixture.send(QStringLiteral("Run."));
@@ -246,15 +234,16 @@ void TestLorebookActivation::constantEntriesAreAlwaysActiveWithoutRecord()
 {
     OneBook fixture(bookSettings(10));
     fixture.store.addEntry(
-        entry(fixture.book, QStringLiteral("Always"), {}, QStringLiteral("abcd"), 5)
+        keyedEntry(fixture.book, QStringLiteral("Always"), {}, QStringLiteral("abcd"), 5)
             .withConstant(true));
     fixture.store.addEntry(
-        entry(fixture.book, QStringLiteral("Big"), {}, QString(80, QLatin1Char('x')), 9)
+        keyedEntry(fixture.book, QStringLiteral("Big"), {}, QString(80, QLatin1Char('x')), 9)
             .withConstant(true));
     // Disabled entries take no part, constant or not.
-    fixture.store.addEntry(entry(fixture.book, QStringLiteral("Off"), {}, QStringLiteral("y"), 1)
-                               .withConstant(true)
-                               .withIsEnabled(false));
+    fixture.store.addEntry(
+        keyedEntry(fixture.book, QStringLiteral("Off"), {}, QStringLiteral("y"), 1)
+            .withConstant(true)
+            .withIsEnabled(false));
     const LorebookMatchResult result = fixture.send(QStringLiteral("hello"));
     QCOMPARE(names(result.matchedEntries), QStringList { QStringLiteral("Always") });
     QCOMPARE(result.matchedEntries.at(0).remainingTtl, 0);
@@ -271,14 +260,14 @@ void TestLorebookActivation::recursionStopsAfterThreePasses()
         for (int i = 0; i < chain.size(); ++i) {
             const QString next
                 = i + 1 < chain.size() ? QStringLiteral("key-") + chain.at(i + 1) : QString();
-            fixture.store.addEntry(entry(fixture.book, chain.at(i),
+            fixture.store.addEntry(keyedEntry(fixture.book, chain.at(i),
                 { QStringLiteral("key-") + chain.at(i) }, QStringLiteral("about ") + next, 10 - i));
         }
         // Entries that name each other in a loop do not loop.
-        fixture.store.addEntry(entry(fixture.book, QStringLiteral("X"), { QStringLiteral("key-x") },
-            QStringLiteral("key-y")));
-        fixture.store.addEntry(entry(fixture.book, QStringLiteral("Y"), { QStringLiteral("key-y") },
-            QStringLiteral("key-x")));
+        fixture.store.addEntry(keyedEntry(fixture.book, QStringLiteral("X"),
+            { QStringLiteral("key-x") }, QStringLiteral("key-y")));
+        fixture.store.addEntry(keyedEntry(fixture.book, QStringLiteral("Y"),
+            { QStringLiteral("key-y") }, QStringLiteral("key-x")));
         const LorebookMatchResult result = fixture.send(QStringLiteral("key-A and key-X"));
         const QStringList expected
             = recursive ? QStringList { "A", "B", "C", "D", "X", "Y" } : QStringList { "A", "X" };
@@ -293,7 +282,7 @@ void TestLorebookActivation::orderAndPositions()
     OneBook fixture(bookSettings());
     const QString key = QStringLiteral("moon");
     auto add = [&](const QString& name, qint64 order, qint64 priority, const QString& position) {
-        fixture.store.addEntry(entry(fixture.book, name, { key }, name, priority)
+        fixture.store.addEntry(keyedEntry(fixture.book, name, { key }, name, priority)
                                    .withInsertionOrder(order)
                                    .withPosition(position));
     };
@@ -311,14 +300,14 @@ void TestLorebookActivation::orderAndPositions()
 void TestLorebookActivation::scanDepthLimitsTheWindow()
 {
     OneBook fixture(bookSettings(1000, 1, 1));
-    fixture.store.addEntry(entry(
+    fixture.store.addEntry(keyedEntry(
         fixture.book, QStringLiteral("Cave"), { QStringLiteral("cave") }, QStringLiteral("dark")));
     QCOMPARE(fixture.send(QStringLiteral("a cave")).matchedEntries.size(), 1);
     // Depth 1: the mention has left the window; ttl 1: nothing carries it over.
     QCOMPARE(fixture.send(QStringLiteral("outside")).matchedEntries.size(), 0);
 
     OneBook blind(bookSettings(1000, 3, 0));
-    blind.store.addEntry(entry(
+    blind.store.addEntry(keyedEntry(
         blind.book, QStringLiteral("Cave"), { QStringLiteral("cave") }, QStringLiteral("dark")));
     QCOMPARE(blind.send(QStringLiteral("a cave")).matchedEntries.size(), 0);
 }
@@ -337,8 +326,8 @@ void TestLorebookActivation::booksComeFromLinksGlobalAndCharacter()
         bookSettings(800).withName(QStringLiteral("Foreign")).withCharacterId(otherCharacter));
     store.link(fixture.chat, global); // linked and global: counted once
     for (const qint64 book : { fixture.book, global, own, foreign })
-        store.addEntry(entry(book, QStringLiteral("in %1").arg(book), { QStringLiteral("sun") },
-            QStringLiteral("s")));
+        store.addEntry(keyedEntry(book, QStringLiteral("in %1").arg(book),
+            { QStringLiteral("sun") }, QStringLiteral("s")));
 
     const LorebookMatchResult result = fixture.send(QStringLiteral("sun"));
     QStringList books;
@@ -355,8 +344,8 @@ void TestLorebookActivation::booksComeFromLinksGlobalAndCharacter()
 void TestLorebookActivation::noBookClearsActivations()
 {
     OneBook fixture(bookSettings());
-    fixture.store.addEntry(
-        entry(fixture.book, QStringLiteral("Sun"), { QStringLiteral("sun") }, QStringLiteral("s")));
+    fixture.store.addEntry(keyedEntry(
+        fixture.book, QStringLiteral("Sun"), { QStringLiteral("sun") }, QStringLiteral("s")));
     fixture.send(QStringLiteral("sun"));
     QCOMPARE(fixture.store.activeTtls(fixture.chat).size(), 1);
     wait(fixture.store.app().lorebookRepository().deleteLorebook(fixture.book));

@@ -66,27 +66,30 @@ QCoro::Task<void> SystemPromptRepositoryImpl::ensurePrebakedPromptsExist()
 {
     // Named values throughout: GCC 12 destroys aggregate temporaries in co_await expressions
     // twice.
-    const QList<SystemPromptEntity> harborLamps
-        = co_await getSystemPromptsByType(SystemPromptType::harborLamp);
-    if (harborLamps.isEmpty()) {
-        const HarborLampConfig config;
-        const SystemPromptEntity prompt({ .name = PrebakedPromptTexts::harborLampName,
-            .type = SystemPromptType::harborLamp,
-            .preHistoryContent = HarborLampBuilder::buildPreHistory(config),
-            .postHistoryContent = HarborLampBuilder::buildPostHistory(),
-            .harborLampConfig = config });
-        const qint64 id = co_await createSystemPrompt(prompt);
-        co_await setDefaultSystemPrompt(id);
-    }
-    const QList<SystemPromptEntity> paprikas
-        = co_await getSystemPromptsByType(SystemPromptType::paprika);
-    if (paprikas.isEmpty()) {
-        const PaprikaConfig config;
-        const SystemPromptEntity prompt({ .name = PrebakedPromptTexts::paprikaName,
-            .type = SystemPromptType::paprika,
-            .preHistoryContent = PaprikaBuilder::buildPreHistory(config),
-            .postHistoryContent = PaprikaBuilder::buildPostHistory(config),
-            .paprikaConfig = config });
-        co_await createSystemPrompt(prompt);
-    }
+    const HarborLampConfig harborLamp;
+    const SystemPromptEntity harborLampPrompt({ .name = PrebakedPromptTexts::harborLampName,
+        .type = SystemPromptType::harborLamp,
+        .preHistoryContent = HarborLampBuilder::buildPreHistory(harborLamp),
+        .postHistoryContent = HarborLampBuilder::buildPostHistory(),
+        .harborLampConfig = harborLamp });
+    const std::optional<qint64> created = co_await createUnlessTypeExists(harborLampPrompt);
+    if (created)
+        co_await setDefaultSystemPrompt(*created);
+
+    const PaprikaConfig paprika;
+    const SystemPromptEntity paprikaPrompt({ .name = PrebakedPromptTexts::paprikaName,
+        .type = SystemPromptType::paprika,
+        .preHistoryContent = PaprikaBuilder::buildPreHistory(paprika),
+        .postHistoryContent = PaprikaBuilder::buildPostHistory(paprika),
+        .paprikaConfig = paprika });
+    co_await createUnlessTypeExists(paprikaPrompt);
+}
+
+QCoro::Task<std::optional<qint64>> SystemPromptRepositoryImpl::createUnlessTypeExists(
+    SystemPromptEntity prompt)
+{
+    const QList<SystemPromptEntity> existing = co_await getSystemPromptsByType(prompt.type());
+    if (!existing.isEmpty())
+        co_return std::nullopt;
+    co_return co_await createSystemPrompt(prompt);
 }

@@ -20,5 +20,8 @@ public:
     QCoro::Task<void> ensurePrebakedPromptsExist() override;
 
 private:
+    // Creates `prompt` unless a prompt of its type exists; the new prompt's id, or none.
+    QCoro::Task<std::optional<qint64>> createUnlessTypeExists(SystemPromptEntity prompt);
+
     SystemPromptsDao& m_dao;
 };
