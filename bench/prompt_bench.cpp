@@ -97,6 +97,8 @@ void build(Fixture& f)
         for (int i = 0; i < messageCount; ++i) {
             const bool user = i % 2 == 0;
             QString text = user ? words(random, 40, 300) : words(random, 200, 900);
+            if (i % 10 == 3) // a macro now and then, so some messages are expanded
+                text += QStringLiteral(" {{user}}");
             if (i % 50 == 0) // now and then a place is mentioned
                 text += QLatin1Char(' ')
                     + placeName(int(random.bounded(3)), int(random.bounded(40)));
