@@ -321,6 +321,9 @@ void TestPrebakedPrompts::chatContextPicksPersonaAndPrompt()
     const ResolvedChatContext dangling = wait(resolver.resolveChat(chat));
     QCOMPARE(dangling.persona->name(), QStringLiteral("Kit"));
     QCOMPARE(dangling.prompt.preHistory, QStringLiteral("card system"));
+    // No default persona and none on the chat: no persona at all.
+    wait(store.app().personaRepository().deletePersona(kit));
+    QCOMPARE(wait(resolver.resolveChat(chat)).persona, std::nullopt);
     // A chat that does not exist fails with the store's error.
     QVERIFY_THROWS_EXCEPTION(std::exception, wait(resolver.resolveChat(9999)));
 }
