@@ -12,48 +12,52 @@ const QString closeBraces = QStringLiteral("}}");
 
 // The macros with a fixed value, in the order they are expanded. The order matters: a value
 // inserted by one step is expanded by the later steps only.
-enum class Value { charName, userName, description, personality, scenario, persona, mesExamples };
-
 struct FixedMacro {
     QString name;
-    Value value;
+    QString MacroContext::*value;
 };
 
 const std::array<FixedMacro, 7> braceMacros { {
-    { QStringLiteral("{{char}}"), Value::charName },
-    { QStringLiteral("{{user}}"), Value::userName },
-    { QStringLiteral("{{description}}"), Value::description },
-    { QStringLiteral("{{personality}}"), Value::personality },
-    { QStringLiteral("{{scenario}}"), Value::scenario },
-    { QStringLiteral("{{persona}}"), Value::persona },
-    { QStringLiteral("{{mesExamples}}"), Value::mesExamples },
+    { QStringLiteral("{{char}}"), &MacroContext::charName },
+    { QStringLiteral("{{user}}"), &MacroContext::userName },
+    { QStringLiteral("{{description}}"), &MacroContext::description },
+    { QStringLiteral("{{personality}}"), &MacroContext::personality },
+    { QStringLiteral("{{scenario}}"), &MacroContext::scenario },
+    { QStringLiteral("{{persona}}"), &MacroContext::persona },
+    { QStringLiteral("{{mesExamples}}"), &MacroContext::mesExamples },
 } };
 
 const std::array<FixedMacro, 3> angleMacros { {
-    { QStringLiteral("<USER>"), Value::userName },
-    { QStringLiteral("<BOT>"), Value::charName },
-    { QStringLiteral("<CHAR>"), Value::charName },
+    { QStringLiteral("<USER>"), &MacroContext::userName },
+    { QStringLiteral("<BOT>"), &MacroContext::charName },
+    { QStringLiteral("<CHAR>"), &MacroContext::charName },
 } };
 
-const QString& valueOf(Value value, const MacroContext& context)
+// One stretch of a text to replace.
+struct Match {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QString replacement;
+};
+
+// The text with every match replaced. `next(from)` finds the first match at or after `from`;
+// matches never overlap, as each search starts where the previous match ended.
+template <typename Next> QString replaceMatches(const QString& text, Next next)
 {
-    switch (value) {
-    case Value::charName:
-        return context.charName;
-    case Value::userName:
-        return context.userName;
-    case Value::description:
-        return context.description;
-    case Value::personality:
-        return context.personality;
-    case Value::scenario:
-        return context.scenario;
-    case Value::persona:
-        return context.persona;
-    case Value::mesExamples:
-        return context.mesExamples;
+    std::optional<Match> match = next(qsizetype(0));
+    if (!match)
+        return text;
+    QString result;
+    result.reserve(text.size());
+    qsizetype copied = 0;
+    while (match) {
+        result += QStringView(text).sliced(copied, match->start - copied);
+        result += match->replacement;
+        copied = match->end;
+        match = next(copied);
     }
-    return context.charName;
+    result += QStringView(text).sliced(copied);
+    return result;
 }
 
 void replaceAll(QString& text, const QString& macro, const QString& value)
@@ -87,30 +91,21 @@ QString weekdayName(int dayOfWeek)
 QString expandRandom(const QString& text)
 {
     static const QString opening = QStringLiteral("{{random::");
-    qsizetype start = text.indexOf(opening, 0, Qt::CaseInsensitive);
-    if (start < 0)
-        return text;
-    QString result;
-    result.reserve(text.size());
-    qsizetype copied = 0;
-    while (start >= 0) {
-        const qsizetype optionsStart = start + opening.size();
-        const qsizetype close = text.indexOf(closeBraces, optionsStart + 1);
-        const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'), optionsStart);
-        const bool matches = close >= 0 && (lineBreak < 0 || lineBreak >= close);
-        if (!matches) {
-            start = text.indexOf(opening, start + 1, Qt::CaseInsensitive);
-            continue;
+    return replaceMatches(text, [&text](qsizetype from) -> std::optional<Match> {
+        for (qsizetype start = text.indexOf(opening, from, Qt::CaseInsensitive); start >= 0;
+             start = text.indexOf(opening, start + 1, Qt::CaseInsensitive)) {
+            const qsizetype optionsStart = start + opening.size();
+            const qsizetype close = text.indexOf(closeBraces, optionsStart + 1);
+            const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'), optionsStart);
+            if (close < 0 || (lineBreak >= 0 && lineBreak < close))
+                continue;
+            const QStringList options
+                = text.sliced(optionsStart, close - optionsStart).split(QStringLiteral("::"));
+            return Match { start, close + closeBraces.size(),
+                options.at(QRandomGenerator::global()->bounded(int(options.size()))) };
         }
-        const QStringList options
-            = text.sliced(optionsStart, close - optionsStart).split(QStringLiteral("::"));
-        result += QStringView(text).sliced(copied, start - copied);
-        result += options.at(QRandomGenerator::global()->bounded(int(options.size())));
-        copied = close + closeBraces.size();
-        start = text.indexOf(opening, copied, Qt::CaseInsensitive);
-    }
-    result += QStringView(text).sliced(copied);
-    return result;
+        return std::nullopt;
+    });
 }
 
 } // namespace
@@ -137,12 +132,12 @@ QString MacroProcessor::expand(const QString& text, const MacroContext& context)
     QString result = text;
     if (hasBraces) {
         for (const FixedMacro& macro : braceMacros)
-            replaceAll(result, macro.name, valueOf(macro.value, context));
+            replaceAll(result, macro.name, context.*macro.value);
     }
     // Values inserted above may bring angle macros of their own.
     if (result.contains(QLatin1Char('<'))) {
         for (const FixedMacro& macro : angleMacros)
-            replaceAll(result, macro.name, valueOf(macro.value, context));
+            replaceAll(result, macro.name, context.*macro.value);
     }
     if (!result.contains(openBraces))
         return result;
@@ -185,48 +180,35 @@ QString MacroProcessor::expand(const QString& text, const MacroContext& context)
 QString MacroProcessor::stripComments(const QString& text)
 {
     static const QString opening = QStringLiteral("{{//");
-    qsizetype start = text.indexOf(opening);
-    if (start < 0)
-        return text;
-    QString result;
-    result.reserve(text.size());
-    qsizetype copied = 0;
-    while (start >= 0) {
-        // The shortest comment: it ends at the first "}}" after the opening, across lines.
+    return replaceMatches(text, [&text](qsizetype from) -> std::optional<Match> {
+        const qsizetype start = text.indexOf(opening, from);
+        if (start < 0)
+            return std::nullopt;
+        // The shortest comment: it ends at the first "}}" after the opening, across lines. With
+        // none, no later opening can be closed either.
         const qsizetype close = text.indexOf(closeBraces, start + opening.size());
         if (close < 0)
-            break; // no later opening can be closed either
-        result += QStringView(text).sliced(copied, start - copied);
-        copied = close + closeBraces.size();
-        start = text.indexOf(opening, copied);
-    }
-    result += QStringView(text).sliced(copied);
-    return result;
+            return std::nullopt;
+        return Match { start, close + closeBraces.size(), {} };
+    });
 }
 
 QString MacroProcessor::processTrim(const QString& text)
 {
     static const QString marker = QStringLiteral("{{trim}}");
-    qsizetype start = text.indexOf(marker, 0, Qt::CaseInsensitive);
-    if (start < 0)
-        return text;
     const QChar lineFeed = QLatin1Char('\n');
-    QString result;
-    result.reserve(text.size());
-    qsizetype copied = 0;
-    while (start >= 0) {
-        qsizetype from = start;
-        while (from > copied && text.at(from - 1) == lineFeed)
-            --from;
-        qsizetype to = start + marker.size();
-        while (to < text.size() && text.at(to) == lineFeed)
-            ++to;
-        result += QStringView(text).sliced(copied, from - copied);
-        copied = to;
-        start = text.indexOf(marker, copied, Qt::CaseInsensitive);
-    }
-    result += QStringView(text).sliced(copied);
-    return result;
+    return replaceMatches(text, [&](qsizetype from) -> std::optional<Match> {
+        const qsizetype at = text.indexOf(marker, from, Qt::CaseInsensitive);
+        if (at < 0)
+            return std::nullopt;
+        qsizetype start = at;
+        while (start > from && text.at(start - 1) == lineFeed)
+            --start;
+        qsizetype end = at + marker.size();
+        while (end < text.size() && text.at(end) == lineFeed)
+            ++end;
+        return Match { start, end, {} };
+    });
 }
 
 QStringList MacroProcessor::findUnresolvedMacros(const QString& text)
