@@ -2,6 +2,7 @@
 #include "domain/services/chatcontextresolver.h"
 #include "domain/services/contextbuilder.h"
 #include "domain/services/lorebookservice.h"
+#include "domain/services/prebaked_prompts/paprikabuilder.h"
 #include "domain/services/tokencounter.h"
 #include "enginefixture.h"
 
@@ -121,6 +122,7 @@ private slots:
     void cardLargerThanTheWindow();
     void newestMessageTooLargeLeavesNoHistory();
     void noSystemPromptSendsCardInstructionsTwice();
+    void builtInPromptWithItsCardForm();
     void exampleDialogParsing();
     void namesAndMacrosInCardFields();
     void invalidUtf16InHistory();
@@ -359,6 +361,32 @@ void TestContextBuilder::noSystemPromptSendsCardInstructionsTwice()
     QCOMPARE(chat.build(1037, 1000).messages.size(), 3);
     QCOMPARE(chat.build(1038, 1000).messages.size(), 4);
     QCOMPARE(chat.build(1029, 1000).warning, ContextBuilder::cardTooLargeWarning);
+}
+
+void TestContextBuilder::builtInPromptWithItsCardForm()
+{
+    const PaprikaConfig config = PaprikaConfig().withPov(QStringLiteral("users"));
+    const SystemPromptEntity paprika({ .name = QStringLiteral("Paprika"),
+        .type = SystemPromptType::paprika,
+        .preHistoryContent = QStringLiteral("stale snapshot"),
+        .paprikaConfig = config });
+    StoredChat chat(bareCard().withDescription(QStringLiteral("Kind.")),
+        PersonaEntity({ .name = QStringLiteral("Sam") }), paprika);
+    chat.store.addMessages(chat.chat, { { QStringLiteral("user"), QStringLiteral("Hi") } });
+    // The prompt's macros are written in both cases; they are names, whatever their case.
+    const auto expanded = [](QString text) {
+        return text.replace(QStringLiteral("{{char}}"), QStringLiteral("Aria"), Qt::CaseInsensitive)
+            .replace(QStringLiteral("{{user}}"), QStringLiteral("Sam"), Qt::CaseInsensitive);
+    };
+    COMPARE_PROMPT(chat.build(32768, 1280).messages,
+        (Messages { system(expanded(PaprikaBuilder::buildPreHistory(config))
+                        + QStringLiteral("\n\n<characters names=\"Aria\" player=\"you\">\nKind.\n\n"
+                                         "</characters>\n\n<protagonist name=\"Sam\" "
+                                         "player=\"user\">\nSam\n</protagonist>")),
+            user(QStringLiteral("Hi")),
+            system(expanded(PaprikaBuilder::buildPostHistory(config))) }));
+    QVERIFY(PaprikaBuilder::buildPostHistory(config).contains(
+        QStringLiteral("{{user}}'s perspective")));
 }
 
 void TestContextBuilder::exampleDialogParsing()
