@@ -28,6 +28,10 @@
 #include "data/repositories/personarepositoryimpl.h"
 #include "data/repositories/settingsrepositoryimpl.h"
 #include "data/repositories/systempromptrepositoryimpl.h"
+#include "domain/services/chatcontextresolver.h"
+#include "domain/services/contextbuilder.h"
+#include "domain/services/lorebookservice.h"
+#include "domain/services/systempromptresolver.h"
 
 namespace {
 
@@ -219,4 +223,28 @@ void AppContext::disposeApiClient() const
         return;
     m_apiClient->dispose();
     m_apiClient.reset();
+}
+
+SystemPromptResolver& AppContext::systemPromptResolver() const
+{
+    return lazily(m_systemPromptResolver, [] { return std::make_unique<SystemPromptResolver>(); });
+}
+
+ChatContextResolver& AppContext::chatContextResolver() const
+{
+    return lazily(m_chatContextResolver, [this] {
+        return std::make_unique<ChatContextResolver>(chatRepository(), characterRepository(),
+            personaRepository(), systemPromptRepository(), systemPromptResolver());
+    });
+}
+
+LorebookService& AppContext::lorebookService() const
+{
+    return lazily(
+        m_lorebookService, [this] { return std::make_unique<LorebookService>(*m_database); });
+}
+
+ContextBuilder& AppContext::contextBuilder() const
+{
+    return lazily(m_contextBuilder, [] { return std::make_unique<ContextBuilder>(); });
 }

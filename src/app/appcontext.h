@@ -37,6 +37,10 @@ class ReduceAnimationsNotifier;
 class ThemeNotifier;
 class ApiKeyNotifier;
 class ApiPresetsNotifier;
+class SystemPromptResolver;
+class ChatContextResolver;
+class LorebookService;
+class ContextBuilder;
 
 // The service graph: every long-lived service of the app, built on first use and kept for the
 // whole run. Screens reach services through here, never by constructing them. Destroying the
@@ -91,6 +95,12 @@ public:
     ApiKeyNotifier& apiKeyNotifier() const;
     ApiPresetsNotifier& apiPresetsNotifier() const;
 
+    // The prompt engine.
+    SystemPromptResolver& systemPromptResolver() const;
+    ChatContextResolver& chatContextResolver() const;
+    LorebookService& lorebookService() const;
+    ContextBuilder& contextBuilder() const;
+
     // The client for the configured endpoint. It is rebuilt only when the base URL or the
     // provider changes; other settings (model, temperature, ...) are read per request.
     std::shared_ptr<ApiClient> apiClient() const;
@@ -139,6 +149,11 @@ private:
     std::optional<LoomwellThemeId> m_startTheme;
     mutable std::unique_ptr<ApiKeyNotifier> m_apiKeyNotifier;
     mutable std::unique_ptr<ApiPresetsNotifier> m_apiPresetsNotifier;
+
+    mutable std::unique_ptr<SystemPromptResolver> m_systemPromptResolver;
+    mutable std::unique_ptr<ChatContextResolver> m_chatContextResolver;
+    mutable std::unique_ptr<LorebookService> m_lorebookService;
+    mutable std::unique_ptr<ContextBuilder> m_contextBuilder;
 
     mutable std::shared_ptr<ApiClient> m_apiClient;
     mutable ApiClientInputs m_apiClientInputs;

@@ -10,6 +10,11 @@ PersonaRepositoryImpl::PersonaRepositoryImpl(PersonasDao& dao)
 {
 }
 
+QCoro::Task<QList<PersonaEntity>> PersonaRepositoryImpl::getAllPersonas()
+{
+    co_return toEntities(co_await m_dao.getAllPersonas());
+}
+
 Watch<QList<PersonaEntity>> PersonaRepositoryImpl::watchAllPersonas()
 {
     return mapWatch(m_dao.watchAllPersonas(), &toEntities<db::Persona>);

@@ -8,6 +8,7 @@ class PersonaRepositoryImpl : public PersonaRepository {
 public:
     explicit PersonaRepositoryImpl(PersonasDao& dao);
 
+    QCoro::Task<QList<PersonaEntity>> getAllPersonas() override;
     Watch<QList<PersonaEntity>> watchAllPersonas() override;
     QCoro::Task<PersonaEntity> getPersonaById(qint64 id) override;
     QCoro::Task<qint64> createPersona(PersonaEntity persona) override;

@@ -1,6 +1,9 @@
 #include "systempromptrepositoryimpl.h"
 
 #include "data/database/daos/systempromptsdao.h"
+#include "domain/services/prebaked_prompts/harborlampbuilder.h"
+#include "domain/services/prebaked_prompts/paprikabuilder.h"
+#include "domain/services/prebaked_prompts/prebakedprompttexts.h"
 #include "entityconversions.h"
 
 using namespace EntityConversions;
@@ -57,4 +60,36 @@ QCoro::Task<void> SystemPromptRepositoryImpl::setDefaultSystemPrompt(qint64 id)
 QCoro::Task<void> SystemPromptRepositoryImpl::deleteSystemPrompt(qint64 id)
 {
     co_await m_dao.deleteSystemPrompt(id);
+}
+
+QCoro::Task<void> SystemPromptRepositoryImpl::ensurePrebakedPromptsExist()
+{
+    // Named values throughout: GCC 12 destroys aggregate temporaries in co_await expressions
+    // twice.
+    const HarborLampConfig harborLamp;
+    const SystemPromptEntity harborLampPrompt({ .name = PrebakedPromptTexts::harborLampName,
+        .type = SystemPromptType::harborLamp,
+        .preHistoryContent = HarborLampBuilder::buildPreHistory(harborLamp),
+        .postHistoryContent = HarborLampBuilder::buildPostHistory(),
+        .harborLampConfig = harborLamp });
+    const std::optional<qint64> created = co_await createUnlessTypeExists(harborLampPrompt);
+    if (created)
+        co_await setDefaultSystemPrompt(*created);
+
+    const PaprikaConfig paprika;
+    const SystemPromptEntity paprikaPrompt({ .name = PrebakedPromptTexts::paprikaName,
+        .type = SystemPromptType::paprika,
+        .preHistoryContent = PaprikaBuilder::buildPreHistory(paprika),
+        .postHistoryContent = PaprikaBuilder::buildPostHistory(paprika),
+        .paprikaConfig = paprika });
+    co_await createUnlessTypeExists(paprikaPrompt);
+}
+
+QCoro::Task<std::optional<qint64>> SystemPromptRepositoryImpl::createUnlessTypeExists(
+    SystemPromptEntity prompt)
+{
+    const QList<SystemPromptEntity> existing = co_await getSystemPromptsByType(prompt.type());
+    if (!existing.isEmpty())
+        co_return std::nullopt;
+    co_return co_await createSystemPrompt(prompt);
 }

@@ -17,7 +17,11 @@ public:
     QCoro::Task<void> updateSystemPrompt(SystemPromptEntity prompt) override;
     QCoro::Task<void> setDefaultSystemPrompt(qint64 id) override;
     QCoro::Task<void> deleteSystemPrompt(qint64 id) override;
+    QCoro::Task<void> ensurePrebakedPromptsExist() override;
 
 private:
+    // Creates `prompt` unless a prompt of its type exists; the new prompt's id, or none.
+    QCoro::Task<std::optional<qint64>> createUnlessTypeExists(SystemPromptEntity prompt);
+
     SystemPromptsDao& m_dao;
 };

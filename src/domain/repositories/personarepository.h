@@ -12,6 +12,7 @@ class PersonaRepository {
 public:
     virtual ~PersonaRepository() = default;
 
+    virtual QCoro::Task<QList<PersonaEntity>> getAllPersonas() = 0;
     virtual Watch<QList<PersonaEntity>> watchAllPersonas() = 0;
     virtual QCoro::Task<PersonaEntity> getPersonaById(qint64 id) = 0;
     virtual QCoro::Task<qint64> createPersona(PersonaEntity persona) = 0;

@@ -8,7 +8,7 @@
 #include <optional>
 
 // System prompts, listed default first, then the two built-in presets, then the most recently
-// updated. (Creating the built-in prompts that are missing comes with the prompt builders.)
+// updated.
 class SystemPromptRepository {
 public:
     virtual ~SystemPromptRepository() = default;
@@ -23,4 +23,8 @@ public:
     virtual QCoro::Task<void> updateSystemPrompt(SystemPromptEntity prompt) = 0;
     virtual QCoro::Task<void> setDefaultSystemPrompt(qint64 id) = 0;
     virtual QCoro::Task<void> deleteSystemPrompt(qint64 id) = 0;
+    // Creates each built-in prompt (Harbor-Lamp, Paprika) that has no prompt of its type, from
+    // the default configuration; a newly created Harbor-Lamp becomes the default prompt. A
+    // renamed built-in prompt is left alone; a deleted one comes back.
+    virtual QCoro::Task<void> ensurePrebakedPromptsExist() = 0;
 };
