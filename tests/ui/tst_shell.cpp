@@ -1,0 +1,278 @@
+// The app's frame, run for real: the home tabs, the navigator, theme switching across the whole
+// window, and every route drawn in every theme without a single QML warning.
+#include "app/appcontext.h"
+#include "app/reduceanimationsnotifier.h"
+#include "core/constants/loomwellthemeid.h"
+#include "core/router/routetable.h"
+#include "core/utils/blockingwait.h"
+#include "data/database/daos/settingsdao.h"
+#include "theme/loomwellthemedata.h"
+#include "ui/loomwellapplication.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(LoomwellPlugin)
+
+namespace {
+
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings << message;
+    g_previousHandler(type, context, message);
+}
+
+QObject* findByName(QObject* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QObject* child : root->children()) {
+        if (QObject* found = findByName(child, name))
+            return found;
+    }
+    if (auto* item = qobject_cast<QQuickItem*>(root)) {
+        for (QQuickItem* child : item->childItems()) {
+            if (QObject* found = findByName(child, name))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+QColor paletteColor(LoomwellThemeId id, quint32 ThemePalette::*field)
+{
+    return QColor::fromRgba(LoomwellThemeData::fromId(id).palette.*field);
+}
+
+} // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void tabsSwitchAndSurviveNavigation();
+    void locationsOpenTheirScreensAndKeepThePageBelow();
+    void themeSwitchRestylesTheWholeWindowAndIsSaved();
+    void animatedThemesShowTheBackgroundOnlyAtHome();
+    void backgroundIsStillWithReducedAnimationsAndPausesWhenInactive();
+    void everyRouteRendersInEveryThemeWithoutWarnings();
+
+private:
+    QObject* find(const QString& name) const { return findByName(m_app->window(), name); }
+    QObject* currentPage() const;
+    void clickItem(const QString& name);
+    void waitForTransitions() { QTest::qWait(450); }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<LoomwellApplication> m_app;
+};
+
+void TestShell::initTestCase()
+{
+    g_previousHandler = qInstallMessageHandler(collectWarnings);
+}
+
+void TestShell::init()
+{
+    g_warnings.clear();
+    m_home = std::make_unique<QTemporaryDir>();
+    m_app = std::make_unique<LoomwellApplication>(m_home->path());
+    QVERIFY(m_app->start());
+    m_app->window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+    QTRY_VERIFY(find(QStringLiteral("homeScreen")));
+}
+
+void TestShell::cleanup()
+{
+    m_app.reset();
+    m_home.reset();
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+}
+
+QObject* TestShell::currentPage() const
+{
+    QObject* host = find(QStringLiteral("routeHost"));
+    return host ? host->property("currentItem").value<QObject*>() : nullptr;
+}
+
+void TestShell::clickItem(const QString& name)
+{
+    auto* item = qobject_cast<QQuickItem*>(find(name));
+    QVERIFY2(item, qPrintable(name));
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+void TestShell::tabsSwitchAndSurviveNavigation()
+{
+    Navigation& navigation = m_app->navigation();
+    QObject* tabs = find(QStringLiteral("homeTabs"));
+    QCOMPARE(tabs->property("currentIndex").toInt(), 0);
+
+    clickItem(QStringLiteral("navTab_Chats"));
+    QCOMPARE(navigation.homeTabIndex(), 1);
+    QCOMPARE(tabs->property("currentIndex").toInt(), 1);
+
+    // The selected tab again: nothing changes.
+    QSignalSpy changes(&navigation, &Navigation::homeTabIndexChanged);
+    clickItem(QStringLiteral("navTab_Chats"));
+    QCOMPARE(changes.count(), 0);
+
+    navigation.push(QStringLiteral("/settings/api"));
+    QTRY_COMPARE(navigation.depth(), 2);
+    waitForTransitions();
+    navigation.pop();
+    QTRY_COMPARE(navigation.depth(), 1);
+    QCOMPARE(navigation.homeTabIndex(), 1);
+    QCOMPARE(tabs->property("currentIndex").toInt(), 1);
+    waitForTransitions();
+
+    clickItem(QStringLiteral("navTab_Settings"));
+    QCOMPARE(navigation.homeTabIndex(), 2);
+}
+
+void TestShell::locationsOpenTheirScreensAndKeepThePageBelow()
+{
+    Navigation& navigation = m_app->navigation();
+    QPointer<QObject> home = find(QStringLiteral("homeScreen"));
+
+    struct Case {
+        const char* location;
+        const char* screen;
+    };
+    for (const Case& c : { Case { "/chat/12", "comingSoonScreen" },
+             Case { "/chat/0", "notFoundScreen" }, Case { "/chat/abc", "notFoundScreen" },
+             Case { "/lorebooks/5/entries/edit?entryId=x", "comingSoonScreen" } }) {
+        navigation.push(QString::fromLatin1(c.location));
+        QTRY_COMPARE(navigation.depth(), 2);
+        QCOMPARE(navigation.currentLocation(), QString::fromLatin1(c.location));
+        QObject* page = currentPage();
+        QVERIFY(page);
+        QObject* screen = page->property("screenItem").value<QObject*>();
+        QVERIFY(screen);
+        QCOMPARE(screen->objectName(), QString::fromLatin1(c.screen));
+        QVERIFY(home); // the page below stays alive
+        waitForTransitions();
+        navigation.pop();
+        QTRY_COMPARE(navigation.depth(), 1);
+    }
+    QVERIFY(home);
+}
+
+void TestShell::themeSwitchRestylesTheWholeWindowAndIsSaved()
+{
+    QObject* bar = find(QStringLiteral("bottomNav"));
+    QCOMPARE(bar->property("color").value<QColor>(),
+        paletteColor(LoomwellThemeId::standard, &ThemePalette::surfaceBg));
+
+    m_app->navigation().push(QStringLiteral("/credits"));
+    QTRY_COMPARE(m_app->navigation().depth(), 2);
+    m_app->theme().setTheme(QStringLiteral("hanami"));
+
+    // Every view follows at once, the page on top and the home screen below it alike.
+    QCOMPARE(
+        m_app->window()->color(), paletteColor(LoomwellThemeId::hanami, &ThemePalette::scaffoldBg));
+    QCOMPARE(bar->property("color").value<QColor>(),
+        paletteColor(LoomwellThemeId::hanami, &ThemePalette::surfaceBg));
+
+    SettingsDao& settings = m_app->context().settingsDao();
+    QTRY_COMPARE(BlockingWait::wait(settings.getString(QStringLiteral("theme_id"))),
+        std::optional<QString>(QStringLiteral("hanami")));
+
+    // The next start shows it from the first frame.
+    m_app.reset();
+    m_app = std::make_unique<LoomwellApplication>(m_home->path());
+    QVERIFY(m_app->start());
+    QCOMPARE(
+        m_app->window()->color(), paletteColor(LoomwellThemeId::hanami, &ThemePalette::scaffoldBg));
+}
+
+void TestShell::animatedThemesShowTheBackgroundOnlyAtHome()
+{
+    m_app->theme().setTheme(QStringLiteral("astralGrimoire"));
+    QTRY_VERIFY(find(QStringLiteral("nebulaBackground")));
+    QCOMPARE(currentPage()->property("opaque").toBool(), false);
+
+    m_app->navigation().push(QStringLiteral("/chat/1"));
+    QTRY_COMPARE(m_app->navigation().depth(), 2);
+    QCOMPARE(currentPage()->property("opaque").toBool(), true);
+    waitForTransitions();
+
+    m_app->theme().setTheme(QStringLiteral("standard"));
+    QTRY_VERIFY(!find(QStringLiteral("nebulaBackground")));
+}
+
+void TestShell::backgroundIsStillWithReducedAnimationsAndPausesWhenInactive()
+{
+    m_app->theme().setTheme(QStringLiteral("hanami"));
+    QTRY_VERIFY(find(QStringLiteral("sakuraPetalsBackground")));
+    QObject* petals = find(QStringLiteral("sakuraPetalsBackground"));
+    QTRY_COMPARE(petals->property("paused").toBool(), false);
+    const qreal before = petals->property("progress").toReal();
+    QTRY_VERIFY(petals->property("progress").toReal() != before);
+
+    // Away from the window: the clock stops.
+    m_app->window()->hide();
+    QTRY_COMPARE(petals->property("paused").toBool(), true);
+    const qreal stopped = petals->property("progress").toReal();
+    QTest::qWait(200);
+    QCOMPARE(petals->property("progress").toReal(), stopped);
+    m_app->window()->show();
+    m_app->window()->requestActivate();
+    QTRY_COMPARE(petals->property("paused").toBool(), false);
+
+    BlockingWait::wait(m_app->context().reduceAnimationsNotifier().toggle());
+    QTRY_VERIFY(!find(QStringLiteral("sakuraPetalsBackground")));
+    QVERIFY(!find(QStringLiteral("scanLinesBackground")));
+}
+
+void TestShell::everyRouteRendersInEveryThemeWithoutWarnings()
+{
+    Navigation& navigation = m_app->navigation();
+    QStringList locations;
+    for (const RouteDefinition& route : RouteTable::routes()) {
+        QVariantMap parameters;
+        for (const QString& parameter : route.positiveParameters)
+            parameters.insert(parameter, 1);
+        locations << RouteTable::locationFor(route.name, parameters);
+    }
+    locations << QStringLiteral("/no/such/page");
+
+    for (LoomwellThemeId theme : LoomwellThemeIds::all()) {
+        m_app->theme().setTheme(LoomwellThemeIds::name(theme));
+        // Pushed in quick succession: each transition is cut short by the next, which still
+        // runs every effect of the theme's transition at least once.
+        for (const QString& location : locations) {
+            navigation.push(location);
+            QTest::qWait(40);
+        }
+        waitForTransitions();
+        QCOMPARE(navigation.depth(), locations.size() + 1);
+        while (navigation.depth() > 1) {
+            navigation.pop();
+            QTest::qWait(20);
+        }
+        waitForTransitions();
+        QVERIFY2(g_warnings.isEmpty(),
+            qPrintable(LoomwellThemeIds::name(theme) + QLatin1Char(':')
+                + g_warnings.join(QLatin1Char('\n'))));
+    }
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
