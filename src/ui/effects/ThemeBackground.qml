@@ -53,13 +53,7 @@ Item {
         ScanLinesBackground {
             objectName: "scanLinesBackground"
             paused: background.paused
-            NumberAnimation on progress {
-                from: 0
-                to: 1
-                duration: 9000
-                loops: Animation.Infinite
-                running: !background.paused
-            }
+            cycle: 9000
         }
     }
     Component {
@@ -67,14 +61,7 @@ Item {
         SakuraPetalsBackground {
             objectName: "sakuraPetalsBackground"
             paused: background.paused
-            // Only for the frame ticks: the petals keep their own time.
-            NumberAnimation on progress {
-                from: 0
-                to: 1
-                duration: 1000
-                loops: Animation.Infinite
-                running: !background.paused
-            }
+            cycle: 1000
         }
     }
     Component {
@@ -82,13 +69,7 @@ Item {
         CandleFlickerBackground {
             objectName: "candleFlickerBackground"
             paused: background.paused
-            NumberAnimation on progress {
-                from: 0
-                to: 1
-                duration: 5000
-                loops: Animation.Infinite
-                running: !background.paused
-            }
+            cycle: 5000
         }
     }
     Component {
@@ -96,13 +77,7 @@ Item {
         NebulaBackground {
             objectName: "nebulaBackground"
             paused: background.paused
-            NumberAnimation on progress {
-                from: 0
-                to: 1
-                duration: 20000
-                loops: Animation.Infinite
-                running: !background.paused
-            }
+            cycle: 20000
         }
     }
 }

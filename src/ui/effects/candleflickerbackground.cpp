@@ -19,6 +19,8 @@ QColor withAlpha(quint32 rgb, qreal alpha)
 
 CandleFlickerBackground::CandleFlickerBackground(QQuickItem* parent)
     : AnimatedBackground(parent)
+    , m_glow({ { 0, withAlpha(0xFFE8A849, 1) }, { 0.5, withAlpha(0xFF8B2252, 0.4) },
+          { 1, withAlpha(0xFF8B2252, 0) } })
 {
 }
 
@@ -37,7 +39,7 @@ void CandleFlickerBackground::paint(QPainter* painter)
     const qreal intensity = intensityAt(progress());
     const qreal radius
         = 0.7 * (1 + 0.1 * std::sin(0.8 * t + 0.5)) * std::min(area.width(), area.height());
-    fillRadial(painter, area, QPointF(0.5 * area.width(), 1.05 * area.height()), radius,
-        { { 0, withAlpha(0xFFE8A849, intensity) }, { 0.5, withAlpha(0xFF8B2252, 0.4 * intensity) },
-            { 1, withAlpha(0xFF8B2252, 0) } });
+    // The gradient's alphas all scale with the intensity, so fading one drawn at full strength
+    // is the same picture.
+    m_glow.draw(painter, QPointF(0.5 * area.width(), 1.05 * area.height()), radius, intensity);
 }

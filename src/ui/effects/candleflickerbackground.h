@@ -15,4 +15,7 @@ public:
 
     // The glow's strength at cycle position v (0..1).
     static qreal intensityAt(qreal v);
+
+private:
+    RadialSprite m_glow;
 };

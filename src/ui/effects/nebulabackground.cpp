@@ -7,6 +7,8 @@
 
 NebulaBackground::NebulaBackground(QQuickItem* parent)
     : AnimatedBackground(parent)
+    , m_violetCloud({ { 0, QColor::fromRgba(0x339B6DFF) }, { 1, QColor::fromRgba(0x009B6DFF) } })
+    , m_tealCloud({ { 0, QColor::fromRgba(0x334DFFD2) }, { 1, QColor::fromRgba(0x004DFFD2) } })
 {
     setAntialiasing(true);
 }
@@ -21,12 +23,10 @@ void NebulaBackground::paint(QPainter* painter)
     const qreal t = 2 * M_PI * v;
     const qreal u = 0.7 * t + 1.5;
 
-    fillRadial(painter, area,
-        QPointF((0.3 + 0.15 * std::cos(t)) * w, (0.3 + 0.12 * std::sin(t)) * h), 0.6 * shortest,
-        { { 0, QColor::fromRgba(0x339B6DFF) }, { 1, QColor::fromRgba(0x009B6DFF) } });
-    fillRadial(painter, area,
-        QPointF((0.7 + 0.12 * std::cos(u)) * w, (0.6 + 0.15 * std::sin(u)) * h), 0.5 * shortest,
-        { { 0, QColor::fromRgba(0x334DFFD2) }, { 1, QColor::fromRgba(0x004DFFD2) } });
+    m_violetCloud.draw(painter,
+        QPointF((0.3 + 0.15 * std::cos(t)) * w, (0.3 + 0.12 * std::sin(t)) * h), 0.6 * shortest);
+    m_tealCloud.draw(painter,
+        QPointF((0.7 + 0.12 * std::cos(u)) * w, (0.6 + 0.15 * std::sin(u)) * h), 0.5 * shortest);
 
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);

@@ -11,4 +11,8 @@ public:
     explicit NebulaBackground(QQuickItem* parent = nullptr);
 
     void paint(QPainter* painter) override;
+
+private:
+    RadialSprite m_violetCloud;
+    RadialSprite m_tealCloud;
 };
