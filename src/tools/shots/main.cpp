@@ -1,7 +1,8 @@
 // loomwell-shots: pictures of every screen in every theme, from the real app on a throw-away
 // database. Run it under `xvfb-run -a` on a machine without a display so effects are drawn.
 //
-//   loomwell-shots --theme ID|all --route PATH|all [--seed-demo] [--size 420x860] --out DIR
+//   loomwell-shots --theme ID|all --route PATH|all [--seed-demo] [--size 420x860] [--settle MS]
+//   --out DIR
 //
 // Writes DIR/<theme>/<route name>.png.
 #include "core/constants/loomwellthemeid.h"
@@ -70,7 +71,12 @@ int main(int argc, char* argv[])
         QStringLiteral("420x860"));
     const QCommandLineOption outOption(
         QStringLiteral("out"), QStringLiteral("Output folder."), QStringLiteral("DIR"));
-    parser.addOptions({ themeOption, routeOption, seedOption, sizeOption, outOption });
+    const QCommandLineOption settleOption(QStringLiteral("settle"),
+        QStringLiteral("Milliseconds between opening a route and taking its picture; small values "
+                       "catch the page transition half-way."),
+        QStringLiteral("MS"), QStringLiteral("900"));
+    parser.addOptions(
+        { themeOption, routeOption, seedOption, sizeOption, outOption, settleOption });
     parser.process(application);
     if (!parser.isSet(outOption)) {
         std::fprintf(stderr, "loomwell-shots: --out DIR is required\n");
@@ -128,8 +134,9 @@ int main(int argc, char* argv[])
             const bool home = shot.location == QLatin1String("/");
             if (!home)
                 loomwell.navigation().push(shot.location);
-            // Past the longest page transition and the first frames of any entry animation.
-            settle(900);
+            // By default past the longest page transition and the first frames of any entry
+            // animation.
+            settle(home ? 900 : parser.value(settleOption).toInt());
             const QString path
                 = QDir(parser.value(outOption))
                       .filePath(themeName + QLatin1Char('/') + shot.name + QStringLiteral(".png"));
