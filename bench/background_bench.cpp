@@ -14,8 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <benchmark/benchmark.h>
 
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 Q_IMPORT_QML_PLUGIN(LoomwellPlugin)
@@ -71,12 +71,14 @@ void registerAll()
         { "candleFlicker", LoomwellThemeId::emberSanctum },
         { "nebula", LoomwellThemeId::astralGrimoire } };
     for (const Case& c : themes) {
-        for (const auto& [suffix, mode] : { std::pair { "", Mode::running },
-                 std::pair { "/inactive", Mode::inactive }, std::pair { "/reduced", Mode::reduced } }) {
+        for (const auto& [suffix, mode] :
+            { std::pair { "", Mode::running }, std::pair { "/inactive", Mode::inactive },
+                std::pair { "/reduced", Mode::reduced } }) {
             if (c.theme == LoomwellThemeId::standard && mode != Mode::running)
                 continue;
             benchmark::RegisterBenchmark((std::string("IdleHome/") + c.name + suffix).c_str(),
-                [theme = c.theme, mode = mode](benchmark::State& state) { idleHome(state, theme, mode); })
+                [theme = c.theme, mode = mode](
+                    benchmark::State& state) { idleHome(state, theme, mode); })
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
