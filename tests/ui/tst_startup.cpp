@@ -83,7 +83,7 @@ void TestStartup::createsTheDatabaseBeforeTheFirstFrame()
     QCOMPARE(app.databasePath(), documents + QStringLiteral("/loomwell.db"));
     QCOMPARE(first.userVersion, 6);
     QCOMPARE(first.tables, 15);
-    QVERIFY(app.window()->findChild<QQuickItem*>(QStringLiteral("placeholderHome")));
+    QVERIFY(app.window()->findChild<QQuickItem*>(QStringLiteral("loomwellApp")));
     QCOMPARE(app.window()->width() < app.window()->height(), true); // portrait
 }
 
@@ -135,7 +135,7 @@ void TestStartup::showsABrokenDatabaseWithoutTouchingIt()
     QQuickItem* screen
         = app.window()->findChild<QQuickItem*>(QStringLiteral("databaseErrorScreen"));
     QVERIFY(screen);
-    QVERIFY(!app.window()->findChild<QQuickItem*>(QStringLiteral("placeholderHome")));
+    QVERIFY(!app.window()->findChild<QQuickItem*>(QStringLiteral("loomwellApp")));
     QObject* pathText = screen->findChild<QObject*>(QStringLiteral("databasePath"));
     QVERIFY(pathText);
     QCOMPARE(pathText->property("text").toString(), path);
@@ -147,7 +147,7 @@ void TestStartup::showsABrokenDatabaseWithoutTouchingIt()
     // Moving the broken file aside and trying again opens a new database.
     QVERIFY(QFile::rename(path, path + QStringLiteral(".broken")));
     app.bridge().retryOpeningDatabase();
-    QTRY_VERIFY(app.window()->findChild<QQuickItem*>(QStringLiteral("placeholderHome")));
+    QTRY_VERIFY(app.window()->findChild<QQuickItem*>(QStringLiteral("loomwellApp")));
     QVERIFY(QFile::exists(path));
 }
 
