@@ -1,10 +1,11 @@
 #pragma once
 
-#include "data/api/apiclient.h"
+#include "data/api/openaiclient.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -34,6 +35,8 @@ class SyntaxColorNotifier;
 class ReduceAnimationsNotifier;
 class ApiKeyNotifier;
 class ApiPresetsNotifier;
+
+using ApiClientFactory = std::function<std::shared_ptr<OpenAIClient>(ApiClientConfig config)>;
 
 // The service graph: every long-lived service of the app, built on first use and kept for the
 // whole run. Screens reach services through here, never by constructing them. Destroying the
@@ -86,7 +89,7 @@ public:
 
     // The client for the configured endpoint. It is rebuilt only when the base URL or the
     // provider changes; other settings (model, temperature, ...) are read per request.
-    std::shared_ptr<ApiClient> apiClient() const;
+    std::shared_ptr<OpenAIClient> apiClient() const;
 
 signals:
     // The previous client was disposed; services built on it must take the new one.
@@ -131,6 +134,6 @@ private:
     mutable std::unique_ptr<ApiKeyNotifier> m_apiKeyNotifier;
     mutable std::unique_ptr<ApiPresetsNotifier> m_apiPresetsNotifier;
 
-    mutable std::shared_ptr<ApiClient> m_apiClient;
+    mutable std::shared_ptr<OpenAIClient> m_apiClient;
     mutable ApiClientInputs m_apiClientInputs;
 };
