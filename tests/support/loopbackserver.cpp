@@ -1,6 +1,8 @@
 #include "loopbackserver.h"
 
 #include <QJsonDocument>
+#include <QPointer>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -61,7 +63,7 @@ QByteArray findHeader(const LoopbackHeaders& headers, QByteArrayView name)
 
 LoopbackResponse LoopbackResponse::json(int status, const QByteArray& body, LoopbackHeaders headers)
 {
-    headers.append({ "Content-Type", "application/json" });
+    headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     return { .status = status, .headers = headers, .pieces = { { 0, body } } };
 }
 
@@ -108,15 +110,31 @@ QJsonObject LoopbackRequest::json() const
 
 LoopbackServer::LoopbackServer(QObject* parent)
     : QObject(parent)
+    , m_server(std::make_unique<QTcpServer>())
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &LoopbackServer::accept);
-    if (!m_server.listen(QHostAddress::LocalHost))
-        qFatal("The loopback server could not listen: %s", qPrintable(m_server.errorString()));
+    listen();
+}
+
+LoopbackServer::LoopbackServer(const QSslConfiguration& tls, QObject* parent)
+    : QObject(parent)
+{
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(tls);
+    m_server = std::move(server);
+    m_tls = true;
+    listen();
+}
+
+void LoopbackServer::listen()
+{
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &LoopbackServer::accept);
+    if (!m_server->listen(QHostAddress::LocalHost))
+        qFatal("The loopback server could not listen: %s", qPrintable(m_server->errorString()));
 }
 
 LoopbackServer::~LoopbackServer()
 {
-    m_server.close();
+    m_server->close();
     for (Connection* connection : std::as_const(m_connections)) {
         disconnect(connection->socket, nullptr, this, nullptr);
         connection->socket->abort();
@@ -126,7 +144,9 @@ LoopbackServer::~LoopbackServer()
 
 QString LoopbackServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(port());
 }
 
 void LoopbackServer::enqueue(LoopbackResponse response)
@@ -136,7 +156,7 @@ void LoopbackServer::enqueue(LoopbackResponse response)
 
 void LoopbackServer::accept()
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         auto* connection = new Connection { .socket = socket };
         socket->setParent(this);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -189,8 +209,11 @@ void LoopbackServer::respond(Connection* connection)
         ? LoopbackResponse::json(404, R"({"error":{"message":"Nothing queued"}})")
         : m_queue.takeFirst();
     const LoopbackResponse& response = connection->response;
-    if (response.silent)
+    if (response.silent) {
+        if (response.ending == LoopbackResponse::Ending::Close)
+            finish(connection);
         return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
         + (response.reason.isEmpty() ? standardReason(response.status) : response.reason) + "\r\n";
     for (const auto& [name, value] : response.headers)
@@ -201,6 +224,9 @@ void LoopbackServer::respond(Connection* connection)
         qsizetype length = 0;
         for (const auto& piece : response.pieces)
             length += piece.bytes.size();
+        // A body that is cut off announces more than it sends.
+        if (response.ending == LoopbackResponse::Ending::Close)
+            ++length;
         head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     }
     head += "Connection: close\r\n\r\n";

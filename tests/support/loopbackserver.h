@@ -4,9 +4,11 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 #include <QTcpServer>
 
+#include <memory>
 #include <utility>
 
 class QTcpSocket;
@@ -23,6 +25,7 @@ struct LoopbackResponse {
     enum class Ending {
         Complete, // the body ends properly and the connection closes
         Close, // the connection closes in the middle: no final chunk, or short of the length
+               // (Qt takes a chunked body without its final chunk as complete)
         Stall, // nothing more is sent and the connection stays open
     };
 
@@ -62,10 +65,12 @@ class LoopbackServer : public QObject {
 
 public:
     explicit LoopbackServer(QObject* parent = nullptr);
+    // Serves HTTPS with this certificate and key instead.
+    explicit LoopbackServer(const QSslConfiguration& tls, QObject* parent = nullptr);
     ~LoopbackServer() override;
 
-    QString baseUrl() const; // "http://127.0.0.1:<port>"
-    quint16 port() const { return m_server.serverPort(); }
+    QString baseUrl() const; // "http://127.0.0.1:<port>" (or https)
+    quint16 port() const { return m_server->serverPort(); }
 
     void enqueue(LoopbackResponse response);
     const QList<LoopbackRequest>& requests() const { return m_requests; }
@@ -78,13 +83,15 @@ signals:
 private:
     struct Connection;
 
+    void listen();
     void accept();
     void read(Connection* connection);
     void respond(Connection* connection);
     void writePiece(Connection* connection, qsizetype index);
     void finish(Connection* connection);
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    bool m_tls = false;
     QList<LoopbackResponse> m_queue;
     QList<LoopbackRequest> m_requests;
     QList<Connection*> m_connections;

@@ -163,8 +163,10 @@ QCoro::Task<HttpResponse> HttpClient::fetch(
 {
     const std::unique_ptr<InFlightReply> inFlight = co_await send(request, cancelToken);
     QNetworkReply& reply = inFlight->reply();
-    while (!reply.isFinished())
-        co_await inFlight->news();
+    while (!reply.isFinished()) {
+        auto news = inFlight->news();
+        co_await news;
+    }
 
     std::optional<HttpResponse> response;
     if (inFlight->hasHeaders()) {
@@ -185,8 +187,10 @@ QCoro::AsyncGenerator<QByteArray> HttpClient::stream(
     request.streamed = true;
     const std::unique_ptr<InFlightReply> inFlight = co_await send(request, cancelToken);
     QNetworkReply& reply = inFlight->reply();
-    while (!reply.isFinished() && !inFlight->hasHeaders())
-        co_await inFlight->news();
+    while (!reply.isFinished() && !inFlight->hasHeaders()) {
+        auto news = inFlight->news();
+        co_await news;
+    }
 
     std::optional<HttpResponse> head;
     if (inFlight->hasHeaders())
@@ -200,12 +204,14 @@ QCoro::AsyncGenerator<QByteArray> HttpClient::stream(
 
     while (true) {
         if (reply.bytesAvailable() > 0) {
-            co_yield reply.readAll();
+            QByteArray piece = reply.readAll(); // named: see the note on co_await temporaries
+            co_yield piece;
             continue;
         }
         if (reply.isFinished())
             break;
-        co_await inFlight->news();
+        auto news = inFlight->news();
+        co_await news;
     }
     if (auto error = errorOf(request, *inFlight, head))
         throw failed(std::move(*error));

@@ -3,7 +3,6 @@
 #include "data/api/canceltoken.h"
 
 #include <QNetworkReply>
-#include <qcoro/qcorosignal.h>
 
 InFlightReply::InFlightReply(QNetworkReply* reply, std::chrono::milliseconds connectTimeout,
     std::chrono::milliseconds receiveTimeout, const std::shared_ptr<CancelToken>& cancelToken)
@@ -49,11 +48,6 @@ bool InFlightReply::hasHeaders() const
     return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
-QCoro::Task<void> InFlightReply::news()
-{
-    co_await qCoro(this, &InFlightReply::changed);
-}
-
 void InFlightReply::onSent()
 {
     if (m_sent)
@@ -75,7 +69,7 @@ void InFlightReply::wake()
 {
     // Queued, so the reader never runs inside a signal of the reply, the timer or the cancel
     // token, and may drop the reply as soon as it resumes.
-    QMetaObject::invokeMethod(this, &InFlightReply::changed, Qt::QueuedConnection);
+    m_news.wakeOne();
 }
 
 void InFlightReply::onTimeout()

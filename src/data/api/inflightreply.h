@@ -1,12 +1,12 @@
 #pragma once
 
 #include "data/api/httpexception.h"
+#include "data/api/waitqueue.h"
 
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <memory>
@@ -35,10 +35,7 @@ public:
 
     // Resumes at the next news of the reply: headers, data or its end. Check the state first:
     // news that came before the call is not reported again.
-    QCoro::Task<void> news();
-
-signals:
-    void changed();
+    WaitQueue::Awaiter news() { return m_news.wait(); }
 
 private:
     void onProgress();
@@ -49,6 +46,7 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     QTimer m_timer;
+    WaitQueue m_news;
     std::chrono::milliseconds m_connectTimeout;
     std::chrono::milliseconds m_receiveTimeout;
     bool m_sent = false;

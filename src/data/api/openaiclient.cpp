@@ -58,10 +58,12 @@ QJsonDocument decodeJson(const QByteArray& body)
 QCoro::Task<ChatCompletionResponse> complete(
     std::shared_ptr<HttpClient> http, QByteArray body, std::shared_ptr<CancelToken> cancelToken)
 {
+    // Arguments of awaited calls are named: GCC 12 destroys temporaries in co_await twice.
+    HttpRequest request = postCompletion(std::move(body));
     std::optional<HttpResponse> response;
     std::optional<HttpException> failed;
     try {
-        response = co_await http->fetch(postCompletion(std::move(body)), cancelToken);
+        response = co_await http->fetch(request, cancelToken);
     } catch (const HttpException& error) {
         failed = error;
     }
@@ -119,8 +121,10 @@ QCoro::AsyncGenerator<ChatCompletionChunk> streamChunks(
 QCoro::Task<QStringList> models(std::shared_ptr<HttpClient> http)
 {
     QStringList ids;
+    const HttpRequest request = getModels();
+    const std::shared_ptr<CancelToken> noToken;
     try {
-        const HttpResponse response = co_await http->fetch(getModels(), {});
+        const HttpResponse response = co_await http->fetch(request, noToken);
         const QJsonDocument document = decodeJson(response.body);
         const QJsonValue data = document.object().value(QLatin1StringView("data"));
         for (const QJsonValue& model : data.toArray()) {
@@ -146,8 +150,10 @@ QCoro::Task<QStringList> models(std::shared_ptr<HttpClient> http)
 QCoro::Task<ConnectionTestResult> check(std::shared_ptr<HttpClient> http)
 {
     ConnectionTestResult result;
+    const HttpRequest request = getModels();
+    const std::shared_ptr<CancelToken> noToken;
     try {
-        const HttpResponse response = co_await http->fetch(getModels(), {});
+        const HttpResponse response = co_await http->fetch(request, noToken);
         result.success = response.statusCode == 200;
         if (!result.success)
             result.error = QStringLiteral("Server returned %1").arg(response.statusCode);

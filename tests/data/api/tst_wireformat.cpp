@@ -400,7 +400,8 @@ void TestWireFormat::stoppingThePullStopsReading()
         const Alive guard { alive };
         for (int i = 0; i < 100; ++i) {
             ++pulled;
-            co_yield sseEvent(QByteArray::number(i), "x");
+            QByteArray event = sseEvent(QByteArray::number(i), "x");
+            co_yield event;
         }
     };
     {

@@ -2,33 +2,25 @@
 
 #include "core/platform/securestorage.h"
 
-#include <qcoro/qcorosignal.h>
-
-namespace {
-
 // Frees the turn however the request leaves it: with its key, with a store error, or dropped.
-class Turn {
+class AuthTurn {
 public:
-    explicit Turn(AuthInterceptor& owner, bool& busy)
+    explicit AuthTurn(AuthInterceptor& owner)
         : m_owner(owner)
-        , m_busy(busy)
     {
-        m_busy = true;
+        m_owner.m_busy = true;
     }
-    ~Turn()
+    ~AuthTurn()
     {
-        m_busy = false;
-        emit m_owner.turnEnded();
+        m_owner.m_busy = false;
+        m_owner.m_turns.wakeOne();
     }
-    Turn(const Turn&) = delete;
-    Turn& operator=(const Turn&) = delete;
+    AuthTurn(const AuthTurn&) = delete;
+    AuthTurn& operator=(const AuthTurn&) = delete;
 
 private:
     AuthInterceptor& m_owner;
-    bool& m_busy;
 };
-
-} // namespace
 
 AuthInterceptor::AuthInterceptor(SecureStorage& storage)
     : m_storage(storage)
@@ -37,12 +29,14 @@ AuthInterceptor::AuthInterceptor(SecureStorage& storage)
 
 QCoro::Task<void> AuthInterceptor::onRequest(HttpRequest& request)
 {
-    // Waiters resume in the order they started waiting; the first takes the turn and the others
-    // wait again behind it.
-    while (m_busy)
-        co_await qCoro(this, &AuthInterceptor::turnEnded);
-    const Turn turn(*this, m_busy);
-    const std::optional<QString> key = co_await m_storage.read(QStringLiteral("api_key"));
+    // Waiters resume one per finished turn, in the order they started waiting.
+    while (m_busy) {
+        auto turnEnded = m_turns.wait();
+        co_await turnEnded;
+    }
+    const AuthTurn turn(*this);
+    const QString entry = QStringLiteral("api_key");
+    const std::optional<QString> key = co_await m_storage.read(entry);
     if (key && !key->isEmpty())
         request.setHeader("Authorization", "Bearer " + key->toUtf8());
 }
