@@ -60,8 +60,9 @@ AppContext::AppContext(std::unique_ptr<AppDatabase> database, Platform platform,
     if (!m_secureStorage)
         m_secureStorage = std::make_unique<KeychainSecureStorage>();
     if (!m_apiClientFactory) {
-        m_apiClientFactory
-            = [](ApiClientConfig config) { return std::make_shared<ApiClient>(std::move(config)); };
+        m_apiClientFactory = [](ApiClientConfig config) {
+            return std::make_shared<OpenAIClient>(std::move(config));
+        };
     }
 }
 
@@ -193,7 +194,7 @@ AppContext::ApiClientInputs AppContext::currentApiClientInputs() const
     return { settings->apiBaseUrl(), settings->apiProviderId() };
 }
 
-std::shared_ptr<ApiClient> AppContext::apiClient() const
+std::shared_ptr<OpenAIClient> AppContext::apiClient() const
 {
     const ApiClientInputs inputs = currentApiClientInputs();
     if (m_apiClient && m_apiClientInputs == inputs)

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/constants/loomwellthemeid.h"
-#include "data/api/apiclient.h"
+#include "data/api/openaiclient.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -41,6 +42,8 @@ class SystemPromptResolver;
 class ChatContextResolver;
 class LorebookService;
 class ContextBuilder;
+
+using ApiClientFactory = std::function<std::shared_ptr<OpenAIClient>(ApiClientConfig config)>;
 
 // The service graph: every long-lived service of the app, built on first use and kept for the
 // whole run. Screens reach services through here, never by constructing them. Destroying the
@@ -103,7 +106,7 @@ public:
 
     // The client for the configured endpoint. It is rebuilt only when the base URL or the
     // provider changes; other settings (model, temperature, ...) are read per request.
-    std::shared_ptr<ApiClient> apiClient() const;
+    std::shared_ptr<OpenAIClient> apiClient() const;
 
 signals:
     // The previous client was disposed; services built on it must take the new one.
@@ -155,6 +158,6 @@ private:
     mutable std::unique_ptr<LorebookService> m_lorebookService;
     mutable std::unique_ptr<ContextBuilder> m_contextBuilder;
 
-    mutable std::shared_ptr<ApiClient> m_apiClient;
+    mutable std::shared_ptr<OpenAIClient> m_apiClient;
     mutable ApiClientInputs m_apiClientInputs;
 };

@@ -17,17 +17,6 @@ using BlockingWait::wait;
 using Change = std::function<QCoro::Task<void>(SettingsNotifier&)>;
 Q_DECLARE_METATYPE(Change)
 
-namespace {
-
-// Stands in for the HTTP client: remembers what it was built from and whether it was disposed.
-class StandInClient : public ApiClient {
-public:
-    using ApiClient::ApiClient;
-    using ApiClient::config;
-};
-
-} // namespace
-
 class TestAppContext : public QObject {
     Q_OBJECT
 
@@ -46,13 +35,13 @@ private slots:
 
 private:
     void makeContext();
-    std::shared_ptr<StandInClient> client();
+    std::shared_ptr<OpenAIClient> client();
 
     QTemporaryDir m_dir;
     int m_files = 0;
     QString m_path;
     std::unique_ptr<AppContext> m_context;
-    QList<std::weak_ptr<StandInClient>> m_built;
+    QList<std::weak_ptr<OpenAIClient>> m_built;
 };
 
 void TestAppContext::init()
@@ -71,17 +60,17 @@ void TestAppContext::makeContext()
     AppContext::Platform platform;
     platform.secureStorage = std::make_unique<FailingSecureStorage>();
     platform.apiClientFactory = [this](ApiClientConfig config) {
-        auto built = std::make_shared<StandInClient>(std::move(config));
+        auto built = std::make_shared<OpenAIClient>(std::move(config));
         m_built.append(built);
-        return std::shared_ptr<ApiClient>(built);
+        return built;
     };
     m_context
         = std::make_unique<AppContext>(std::make_unique<AppDatabase>(m_path), std::move(platform));
 }
 
-std::shared_ptr<StandInClient> TestAppContext::client()
+std::shared_ptr<OpenAIClient> TestAppContext::client()
 {
-    return std::static_pointer_cast<StandInClient>(m_context->apiClient());
+    return m_context->apiClient();
 }
 
 void TestAppContext::otherSettingsKeepTheClient_data()
@@ -105,7 +94,7 @@ void TestAppContext::otherSettingsKeepTheClient()
     SettingsNotifier& settings = m_context->settingsNotifier();
     QTRY_VERIFY(settings.state().hasValue());
     wait(settings.setApiBaseUrl("https://one.example/v1"));
-    const std::shared_ptr<StandInClient> first = client();
+    const std::shared_ptr<OpenAIClient> first = client();
     QSignalSpy rebuilt(m_context.get(), &AppContext::apiClientChanged);
 
     wait(change(settings));
@@ -141,7 +130,7 @@ void TestAppContext::endpointChangesRebuildTheClient()
     SettingsNotifier& settings = m_context->settingsNotifier();
     QTRY_VERIFY(settings.state().hasValue());
     wait(settings.setApiConfiguration("https://one.example/v1", "m", "deepseek"));
-    const std::shared_ptr<StandInClient> first = client();
+    const std::shared_ptr<OpenAIClient> first = client();
     QSignalSpy rebuilt(m_context.get(), &AppContext::apiClientChanged);
 
     wait(change(settings));
@@ -149,7 +138,7 @@ void TestAppContext::endpointChangesRebuildTheClient()
     // The old client is disposed as soon as its inputs change, but stays usable by its holders.
     QVERIFY(first->isDisposed());
     QCOMPARE(rebuilt.count(), 1);
-    const std::shared_ptr<StandInClient> second = client();
+    const std::shared_ptr<OpenAIClient> second = client();
     QVERIFY(second != first);
     QVERIFY(!second->isDisposed());
     QCOMPARE(second->baseUrl(), baseUrl);
@@ -166,7 +155,7 @@ void TestAppContext::clientFollowsSettingsOnceLoaded()
     }
     makeContext();
     // Asked for before the settings are read, the client points nowhere...
-    const std::shared_ptr<StandInClient> early = client();
+    const std::shared_ptr<OpenAIClient> early = client();
     QCOMPARE(early->baseUrl(), QString());
     // ...and is replaced once they are.
     QTRY_VERIFY(early->isDisposed());
@@ -207,7 +196,7 @@ void TestAppContext::reasoningFieldOnlyForPresetsThatTakeIt()
 void TestAppContext::shutdownDisposesTheClient()
 {
     makeContext();
-    const std::shared_ptr<StandInClient> held = client();
+    const std::shared_ptr<OpenAIClient> held = client();
     m_context.reset();
     QVERIFY(held->isDisposed());
 }

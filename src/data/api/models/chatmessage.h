@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
-// One message of a prompt as it goes to the endpoint: who speaks and what.
+// One prompt message, as the whole generation engine builds prompts from them.
 struct ChatMessage {
     QString role; // "system", "user" or "assistant"
-    QString content; // never null on the wire
+    QString content;
+
+    QJsonObject toJson() const;
 
     bool operator==(const ChatMessage&) const = default;
 };

@@ -1,0 +1,6 @@
+#include "chatmessage.h"
+
+QJsonObject ChatMessage::toJson() const
+{
+    return { { QStringLiteral("role"), role }, { QStringLiteral("content"), content } };
+}
