@@ -30,9 +30,13 @@ HttpRequest postCompletion(QByteArray body)
     return { .method = "POST", .path = completionsPath, .body = std::move(body) };
 }
 
-HttpRequest getModels()
+// The model list, without a cancel token: the settings screens wait for it to end.
+QCoro::Task<HttpResponse> fetchModels(std::shared_ptr<HttpClient> http)
 {
-    return { .method = "GET", .path = modelsPath };
+    // Arguments of awaited calls are named: GCC 12 destroys temporaries in co_await twice.
+    const HttpRequest request { .method = "GET", .path = modelsPath };
+    const std::shared_ptr<CancelToken> noToken;
+    co_return co_await http->fetch(request, noToken);
 }
 
 // The Failure the error interceptor attached, thrown as its own kind.
@@ -59,7 +63,7 @@ QCoro::Task<ChatCompletionResponse> complete(
     std::shared_ptr<HttpClient> http, QByteArray body, std::shared_ptr<CancelToken> cancelToken)
 {
     // Arguments of awaited calls are named: GCC 12 destroys temporaries in co_await twice.
-    HttpRequest request = postCompletion(std::move(body));
+    const HttpRequest request = postCompletion(std::move(body));
     std::optional<HttpResponse> response;
     std::optional<HttpException> failed;
     try {
@@ -121,10 +125,8 @@ QCoro::AsyncGenerator<ChatCompletionChunk> streamChunks(
 QCoro::Task<QStringList> models(std::shared_ptr<HttpClient> http)
 {
     QStringList ids;
-    const HttpRequest request = getModels();
-    const std::shared_ptr<CancelToken> noToken;
     try {
-        const HttpResponse response = co_await http->fetch(request, noToken);
+        const HttpResponse response = co_await fetchModels(http);
         const QJsonDocument document = decodeJson(response.body);
         const QJsonValue data = document.object().value(QLatin1StringView("data"));
         for (const QJsonValue& model : data.toArray()) {
@@ -150,10 +152,8 @@ QCoro::Task<QStringList> models(std::shared_ptr<HttpClient> http)
 QCoro::Task<ConnectionTestResult> check(std::shared_ptr<HttpClient> http)
 {
     ConnectionTestResult result;
-    const HttpRequest request = getModels();
-    const std::shared_ptr<CancelToken> noToken;
     try {
-        const HttpResponse response = co_await http->fetch(request, noToken);
+        const HttpResponse response = co_await fetchModels(http);
         result.success = response.statusCode == 200;
         if (!result.success)
             result.error = QStringLiteral("Server returned %1").arg(response.statusCode);

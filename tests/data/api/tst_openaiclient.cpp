@@ -92,6 +92,19 @@ template <typename T> std::exception_ptr errorOf(QCoro::Task<T> task)
     return {};
 }
 
+// The HTTP error a cancelled complete call ends with; none when it ended otherwise.
+std::optional<HttpException> cancellationOf(QCoro::Task<ChatCompletionResponse> task)
+{
+    try {
+        wait(std::move(task));
+    } catch (const HttpException& error) {
+        if (error.kind() == HttpException::Kind::Cancelled)
+            return error;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 // A port on 127.0.0.1 where nothing listens.
 quint16 closedPort()
 {
@@ -555,15 +568,12 @@ void TestOpenAIClient::keyNeverReachesLogsOrErrors()
     // Cancelled: the caller gets the HTTP error itself, whose request keeps no Authorization.
     auto token = std::make_shared<CancelToken>();
     token->cancel();
-    try {
-        wait(api->createChatCompletion(sampleRequest(), token));
-        QFAIL("a cancelled request succeeded");
-    } catch (const HttpException& error) {
-        QCOMPARE(error.kind(), HttpException::Kind::Cancelled);
-        QCOMPARE(error.message(), QStringLiteral("User cancelled generation"));
-        QVERIFY(!error.request().header("Authorization").size());
-        seen << error.message();
-    }
+    const std::optional<HttpException> cancelled
+        = cancellationOf(api->createChatCompletion(sampleRequest(), token));
+    QVERIFY(cancelled);
+    QCOMPARE(cancelled->message(), QStringLiteral("User cancelled generation"));
+    QVERIFY(cancelled->request().header("Authorization").isEmpty());
+    seen << cancelled->message();
 
     QCOMPARE(m_server->requests().size(), 5);
     QCOMPARE(m_server->requests()[0].header("Authorization"), "Bearer " + testKey.toUtf8());
@@ -762,13 +772,10 @@ void TestOpenAIClient::cancellation()
     if (stage == "before")
         token->cancel(QStringLiteral("User cancelled generation"));
     m_server->enqueue(response);
-    try {
-        wait(api->createChatCompletion(sampleRequest(), token));
-        QFAIL("a cancelled request succeeded");
-    } catch (const HttpException& error) {
-        QCOMPARE(error.kind(), HttpException::Kind::Cancelled);
-        QCOMPARE(error.message(), QStringLiteral("User cancelled generation"));
-    }
+    const std::optional<HttpException> cancelled
+        = cancellationOf(api->createChatCompletion(sampleRequest(), token));
+    QVERIFY(cancelled);
+    QCOMPARE(cancelled->message(), QStringLiteral("User cancelled generation"));
     QCOMPARE(m_server->requests().size(), requests * 2);
 }
 
