@@ -1,5 +1,5 @@
 // Renders the widget gallery in one theme and saves a picture of it, for checking how the
-// common controls look: widgetgalleryshot OUT.png [THEME_ID] [loading] [AVATAR_IMAGE]
+// common controls look: widgetgalleryshot OUT.png [THEME_ID] [loading|dialog] [AVATAR_IMAGE]
 #include "theme/bundledfonts.h"
 #include "theme/theme.h"
 
@@ -21,7 +21,8 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: widgetgalleryshot OUT.png [THEME_ID] [loading] [AVATAR]\n");
+        std::fprintf(
+            stderr, "usage: widgetgalleryshot OUT.png [THEME_ID] [loading|dialog] [AVATAR]\n");
         return 2;
     }
     QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -42,7 +43,10 @@ int main(int argc, char* argv[])
         return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     auto* gallery = window->findChild<QObject*>(QStringLiteral("gallery"));
-    gallery->setProperty("showLoading", args.size() > 3 && args.at(3) == QLatin1String("loading"));
+    const QString mode = args.size() > 3 ? args.at(3) : QString();
+    gallery->setProperty("showLoading", mode == QLatin1String("loading"));
+    if (mode == QLatin1String("dialog"))
+        QMetaObject::invokeMethod(gallery, "demoConfirm");
     if (args.size() > 4)
         gallery->setProperty("avatarPath", args.at(4));
     QTimer::singleShot(700, &app, [&] {

@@ -11,6 +11,11 @@ Rectangle {
     property bool showLoading: false
     property string avatarPath: ""
 
+    // Opens the confirm dialog with sample texts, as the "Delete everything" button does.
+    function demoConfirm() {
+        confirmDialog.confirm("Delete chat?", "This chat and all its messages will be permanently deleted.")
+    }
+
     objectName: "widgetGallery"
     color: Theme.scaffoldBg
     implicitWidth: 420
@@ -245,7 +250,7 @@ Rectangle {
                     text: "Delete everything"
                     variant: "secondary"
                     iconName: "delete"
-                    onClicked: confirmDialog.confirm("Delete chat?", "This cannot be undone.")
+                    onClicked: gallery.demoConfirm()
                 }
             }
 
