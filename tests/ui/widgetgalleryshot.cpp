@@ -1,5 +1,5 @@
 // Renders the widget gallery in one theme and saves a picture of it, for checking how the
-// common controls look: widgetgalleryshot OUT.png [THEME_ID] [loading|dialog] [AVATAR_IMAGE]
+// common controls look: widgetgalleryshot OUT.png [THEME_ID] [loading|dialog|menu] [AVATAR_IMAGE]
 #include "theme/bundledfonts.h"
 #include "theme/theme.h"
 
@@ -22,7 +22,7 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     if (args.size() < 2) {
         std::fprintf(
-            stderr, "usage: widgetgalleryshot OUT.png [THEME_ID] [loading|dialog] [AVATAR]\n");
+            stderr, "usage: widgetgalleryshot OUT.png [THEME_ID] [loading|dialog|menu] [AVATAR]\n");
         return 2;
     }
     QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -47,6 +47,8 @@ int main(int argc, char* argv[])
     gallery->setProperty("showLoading", mode == QLatin1String("loading"));
     if (mode == QLatin1String("dialog"))
         QMetaObject::invokeMethod(gallery, "demoConfirm");
+    if (mode == QLatin1String("menu"))
+        QMetaObject::invokeMethod(gallery, "demoMenu");
     if (args.size() > 4)
         gallery->setProperty("avatarPath", args.at(4));
     QTimer::singleShot(700, &app, [&] {

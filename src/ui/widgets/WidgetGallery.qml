@@ -16,6 +16,11 @@ Rectangle {
         confirmDialog.confirm("Delete chat?", "This chat and all its messages will be permanently deleted.")
     }
 
+    // Opens the sample pop-up menu of the app bar.
+    function demoMenu() {
+        sampleMenu.open()
+    }
+
     objectName: "widgetGallery"
     color: Theme.scaffoldBg
     implicitWidth: 420
@@ -40,6 +45,33 @@ Rectangle {
             }
             background: null
         }
+
+        ToolButton {
+            id: moreButton
+            width: 48
+            height: 48
+            Accessible.name: "More"
+            onClicked: gallery.demoMenu()
+            contentItem: MaterialIcon {
+                name: "more_vert"
+                color: Theme.textPrimary
+            }
+            background: null
+            LoomwellToolTip {
+                text: "More"
+                visible: moreButton.hovered
+            }
+        }
+    }
+
+    LoomwellMenu {
+        id: sampleMenu
+        x: gallery.width - width - 8
+        y: appBar.height
+        LoomwellMenuItem { text: "Rename"; iconName: "edit" }
+        LoomwellMenuItem { text: "Move to folder"; iconName: "drive_file_move" }
+        LoomwellMenuItem { text: "Archived"; iconName: "archive"; enabled: false }
+        LoomwellMenuItem { text: "Delete"; iconName: "delete"; destructive: true }
     }
 
     Flickable {
@@ -215,6 +247,18 @@ Rectangle {
                     LoomwellSwitch { checked: false }
                     LoomwellSlider { Layout.fillWidth: true; value: 0.4 }
                     ProgressRing {}
+                }
+            }
+
+            GallerySection {
+                caption: "Chips"
+                visible: !gallery.showLoading
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    LoomwellChip { text: "fantasy"; tappable: true }
+                    LoomwellChip { text: "Favourites"; iconName: "star"; selected: true; tappable: true }
+                    LoomwellChip { text: "slow burn" }
                 }
             }
 

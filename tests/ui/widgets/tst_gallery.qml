@@ -42,6 +42,8 @@ Item {
             waitForRendering(gallery)
             gallery.demoConfirm()
             waitForRendering(gallery)
+            gallery.demoMenu()
+            waitForRendering(gallery)
         }
     }
 }
