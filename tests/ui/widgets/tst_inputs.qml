@@ -36,6 +36,29 @@ Item {
     }
 
     Component {
+        id: formComponent
+        LoomwellForm {
+            width: 400
+            property alias name: nameField
+            property alias greeting: greetingField
+            LoomwellTextField {
+                id: nameField
+                label: "Name"
+                validator: text => text === "" ? "Name is required" : ""
+            }
+            Item {
+                implicitHeight: greetingField.implicitHeight
+                LoomwellTextField {
+                    id: greetingField
+                    label: "Greeting"
+                    maxLines: 3
+                    validator: text => text.length > 5 ? "Too long" : ""
+                }
+            }
+        }
+    }
+
+    Component {
         id: tileComponent
         SettingTile {
             width: 400
@@ -151,6 +174,19 @@ Item {
             compare(field.text, "a")
             verify(field.validate())
             compare(field.errorText, "")
+        }
+
+        function test_formChecksEveryFieldAtOnce() {
+            const form = createTemporaryObject(formComponent, root)
+            form.greeting.text = "far too long"
+            verify(!form.validate())
+            compare(form.name.errorText, "Name is required")
+            compare(form.greeting.errorText, "Too long")
+            form.name.text = "Mira"
+            form.greeting.text = "Hi"
+            verify(form.validate())
+            compare(form.name.errorText, "")
+            compare(form.greeting.errorText, "")
         }
 
         function test_fieldTextSetFromOutsideReachesTheEditor() {
