@@ -10,6 +10,10 @@ Rectangle {
 
     property bool showLoading: false
     property string avatarPath: ""
+    property bool canGoBack: true
+
+    // The app bar's back arrow; whoever shows the gallery decides where it leads.
+    signal back
 
     // Opens the confirm dialog with sample texts, as the "Delete everything" button does.
     function demoConfirm() {
@@ -32,7 +36,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         title: "Widgets"
-        canGoBack: true
+        canGoBack: gallery.canGoBack
+        onBack: gallery.back()
 
         ToolButton {
             width: 48
