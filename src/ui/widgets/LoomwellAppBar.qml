@@ -1,46 +1,63 @@
 import QtQuick
-import QtQuick.Layouts
+import QtQuick.Controls
 import Loomwell
 
+// The bar above every page: a back arrow when there is somewhere to go back to, the title on
+// the left and the page's actions on the right.
 Rectangle {
     id: bar
+
     property string title
     property bool canGoBack: false
     default property alias actions: actionRow.data
-    signal backClicked
+
+    signal back
 
     implicitHeight: 56
+    implicitWidth: 360
     color: Theme.surfaceBg
 
-    RowLayout {
-        anchors.fill: parent
-        anchors.leftMargin: bar.canGoBack ? 4 : 16
+    ToolButton {
+        id: backButton
+        objectName: "appBarBack"
+        visible: bar.canGoBack
+        anchors.left: parent.left
+        anchors.leftMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        width: 48
+        height: 48
+        Accessible.name: "Back"
+        onClicked: bar.back()
+        contentItem: MaterialIcon {
+            name: "arrow_back"
+            size: 20
+            color: Theme.textPrimary
+        }
+        background: Rectangle {
+            radius: 24
+            color: Theme.textPrimary
+            opacity: backButton.pressed ? 0.12 : backButton.hovered ? 0.06 : 0
+        }
+    }
+
+    ThemedText {
+        objectName: "appBarTitle"
+        textStyle: "titleMedium"
+        text: bar.title
+        elide: Text.ElideRight
+        anchors.left: bar.canGoBack ? backButton.right : parent.left
+        anchors.leftMargin: bar.canGoBack ? 8 : 16
+        anchors.right: actionRow.left
         anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        Accessible.role: Accessible.Heading
+    }
+
+    Row {
+        id: actionRow
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
         spacing: 4
-        Text {
-            visible: bar.canGoBack
-            Layout.preferredWidth: 48
-            Layout.fillHeight: true
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            text: "arrow_back"
-            font.family: "Material Icons"
-            font.pixelSize: 20
-            color: Theme.textPrimary
-            MouseArea {
-                anchors.fill: parent
-                onClicked: bar.backClicked()
-            }
-        }
-        Text {
-            Layout.fillWidth: true
-            text: bar.title
-            font: Theme.titleMedium
-            color: Theme.textPrimary
-            elide: Text.ElideRight
-        }
-        Row {
-            id: actionRow
-        }
     }
 }

@@ -9,7 +9,7 @@ ScreenScaffold {
 
     ErrorStateWidget {
         anchors.fill: parent
-        icon: "travel_explore"
+        iconName: "travel_explore"
         title: "Page not found"
         message: "That link does not point to anything Loomwell can open."
     }

@@ -19,7 +19,7 @@ Item {
             Layout.fillWidth: true
             title: scaffold.title
             canGoBack: scaffold.canGoBack
-            onBackClicked: Navigation.pop()
+            onBack: Navigation.pop()
         }
 
         Item {

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import Loomwell
+
+// One entry of a LoomwellMenu: an optional icon and a label; `destructive` colours both with
+// the error colour.
+MenuItem {
+    id: item
+
+    property string iconName
+    property bool destructive: false
+    readonly property color tint: !enabled ? Theme.textTertiary : destructive ? Theme.error : Theme.textPrimary
+
+    implicitHeight: 44
+    leftPadding: 12
+    rightPadding: 12
+    font: Theme.bodyMedium
+
+    contentItem: Row {
+        spacing: 12
+        MaterialIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: item.iconName
+            size: 20
+            color: item.destructive && item.enabled ? Theme.error : !item.enabled ? Theme.textTertiary : Theme.textSecondary
+            visible: item.iconName !== ""
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.text
+            font: item.font
+            color: item.tint
+        }
+    }
+
+    background: Rectangle {
+        radius: 8
+        color: item.highlighted || item.hovered ? Qt.rgba(Theme.primaryGold.r, Theme.primaryGold.g, Theme.primaryGold.b, 0.12) : "transparent"
+    }
+}
