@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/reduceanimationsnotifier.h"
+#include "core/utils/classifyerror.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -62,4 +63,25 @@ void AppBridge::attach(AppContext* context)
 bool AppBridge::reduceAnimations() const
 {
     return m_context && m_context->reduceAnimationsNotifier().state();
+}
+
+QVariantMap AppBridge::classifyError(const QString& errorText)
+{
+    static const QHash<ErrorIcon, QString> iconNames {
+        { ErrorIcon::DataArray, QStringLiteral("data_array") },
+        { ErrorIcon::Timer, QStringLiteral("timer") },
+        { ErrorIcon::KeyOff, QStringLiteral("key_off") },
+        { ErrorIcon::WifiOff, QStringLiteral("wifi_off") },
+        { ErrorIcon::Report, QStringLiteral("report") },
+        { ErrorIcon::CloudOff, QStringLiteral("cloud_off") },
+        { ErrorIcon::Shield, QStringLiteral("shield") },
+        { ErrorIcon::ErrorOutline, QStringLiteral("error_outline") },
+    };
+    const ErrorInfo info = ::classifyError(errorText);
+    return {
+        { QStringLiteral("icon"), iconNames.value(info.icon, QStringLiteral("error_outline")) },
+        { QStringLiteral("title"), info.title },
+        { QStringLiteral("message"), info.message },
+        { QStringLiteral("retry"), info.canRetry },
+    };
 }

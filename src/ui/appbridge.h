@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class AppContext;
@@ -33,6 +34,10 @@ public:
     // Once the database is open, the services are reachable through the context.
     void attach(AppContext* context);
     bool reduceAnimations() const;
+
+    // What the user sees for an error text: {icon (an icon-font name), title, message, retry},
+    // the shape the error-state view takes.
+    Q_INVOKABLE static QVariantMap classifyError(const QString& errorText);
 
     Q_INVOKABLE void retryOpeningDatabase();
     Q_INVOKABLE void quit();

@@ -70,6 +70,8 @@ private slots:
     void animatedThemesShowTheBackgroundOnlyAtHome();
     void backgroundIsStillWithReducedAnimationsAndPausesWhenInactive();
     void everyRouteRendersInEveryThemeWithoutWarnings();
+    void errorTextsReachTheViewsClassified_data();
+    void errorTextsReachTheViewsClassified();
 
 private:
     QObject* find(const QString& name) const { return findByName(m_app->window(), name); }
@@ -272,6 +274,39 @@ void TestShell::everyRouteRendersInEveryThemeWithoutWarnings()
             qPrintable(LoomwellThemeIds::name(theme) + QLatin1Char(':')
                 + g_warnings.join(QLatin1Char('\n'))));
     }
+}
+
+void TestShell::errorTextsReachTheViewsClassified_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("retry");
+    QTest::newRow("network") << "Connection refused"
+                             << "wifi_off"
+                             << "No Connection" << true;
+    QTest::newRow("key") << "HTTP 401"
+                         << "key_off"
+                         << "Authentication Failed" << false;
+    QTest::newRow("rate") << "rate limit hit"
+                          << "timer"
+                          << "Too Many Requests" << true;
+    QTest::newRow("anything") << "boom"
+                              << "error_outline"
+                              << "Something Went Wrong" << true;
+}
+
+void TestShell::errorTextsReachTheViewsClassified()
+{
+    QFETCH(QString, error);
+    QFETCH(QString, icon);
+    QFETCH(QString, title);
+    QFETCH(bool, retry);
+    const QVariantMap info = AppBridge::classifyError(error);
+    QCOMPARE(info.value(QStringLiteral("icon")).toString(), icon);
+    QCOMPARE(info.value(QStringLiteral("title")).toString(), title);
+    QCOMPARE(info.value(QStringLiteral("retry")).toBool(), retry);
+    QVERIFY(!info.value(QStringLiteral("message")).toString().isEmpty());
 }
 
 QTEST_MAIN(TestShell)
