@@ -55,8 +55,10 @@ private slots:
     void streamedReplies();
     void nonStreamedReplies_data();
     void nonStreamedReplies();
+    void warningDoesNotStopTheTurn();
     void cancellation_data();
     void cancellation();
+    void consumerStopsPulling();
     void failures_data();
     void failures();
     void storingFailureKeepsTheStoreConsistent();
@@ -182,6 +184,25 @@ void TestChatService::nonStreamedReplies()
     QCOMPARE(f.server.requests().first().json().value("stream"), QJsonValue(false));
 }
 
+void TestChatService::warningDoesNotStopTheTurn()
+{
+    GenerationFixture f;
+    f.server.enqueue(LoopbackResponse::json(200, completionBody("Fine")));
+    // 40 of 50 tokens go to the reply: the card cannot fit.
+    const auto settings = GenerationFixture::defaultSettings()
+                              .withStreaming(false)
+                              .withContextMaxTokens(50)
+                              .withMaxTokens(40);
+
+    const StreamOutcome outcome = wait(
+        drain(f.service.sendMessage(std::make_shared<CancelToken>(), f.inputs(settings), "Hi")));
+
+    QCOMPARE(outcome.events,
+        (QStringList { "saved", "lorebook 0", "warning " + ContextBuilder::cardTooLargeWarning,
+            "gen |", "done" }));
+    QCOMPARE(f.rows(), (QStringList { "user: Hi", "assistant: Fine" }));
+}
+
 void TestChatService::cancellation_data()
 {
     QTest::addColumn<bool>("streaming");
@@ -223,6 +244,32 @@ void TestChatService::cancellation()
     QCOMPARE(outcome.events, expected);
     QCOMPARE(f.rows(), (QStringList { "user: Earlier", "assistant: Reply", "user: Again" }));
     QTRY_VERIFY(f.server.requests().first().closedByClient);
+}
+
+// A consumer that goes away mid-stream ends the generation there: the request is released and
+// nothing more is stored.
+void TestChatService::consumerStopsPulling()
+{
+    GenerationFixture f;
+    LoopbackResponse stalled = LoopbackResponse::events({ deltaEvent(QStringLiteral("Par")) });
+    stalled.ending = LoopbackResponse::Ending::Stall;
+    f.server.enqueue(stalled);
+    {
+        auto events = f.service.sendMessage(std::make_shared<CancelToken>(), f.inputs(), "Hi");
+        auto untilText = [&]() -> QCoro::Task<QStringList> {
+            QStringList seen;
+            auto event = co_await events.begin();
+            while (event != events.end() && !seen.contains("gen Par|")) {
+                seen << describeEvent(*event);
+                if (!seen.contains("gen Par|"))
+                    co_await ++event;
+            }
+            co_return seen;
+        };
+        QCOMPARE(wait(untilText()), (QStringList { "saved", "lorebook 0", "gen |", "gen Par|" }));
+    }
+    QTRY_VERIFY(f.server.requests().first().closedByClient);
+    QCOMPARE(f.rows(), QStringList { "user: Hi" });
 }
 
 void TestChatService::failures_data()
@@ -482,7 +529,8 @@ void TestChatService::forkConversationCopiesTheChat()
     const db::Chat chat = wait(f.store.app().messagesDao().getChatById(fork));
     QCOMPARE(chat.title, QStringLiteral("Fork of Chat"));
     const auto links = f.store.run([fork](Connection& c) {
-        return TestDatabase::count(c, "chat_lorebook_links", QStringLiteral("chat_id = %1").arg(fork));
+        return TestDatabase::count(
+            c, "chat_lorebook_links", QStringLiteral("chat_id = %1").arg(fork));
     });
     QCOMPARE(links, 1);
     QCOMPARE(f.summary(fork)->enabled, false);
