@@ -53,6 +53,7 @@ private slots:
     void streamedReplyOneCharacterPerChunk();
     void streamedReplies_data();
     void streamedReplies();
+    void streamWithoutChoices();
     void nonStreamedReplies_data();
     void nonStreamedReplies();
     void warningDoesNotStopTheTurn();
@@ -145,6 +146,23 @@ void TestChatService::streamedReplies()
     QCOMPARE(outcome.events.last(), QStringLiteral("done"));
     QCOMPARE(f.rows(), (QStringList { "user: Hi", stored }));
     QCOMPARE(f.server.requests().first().json().contains("include_reasoning"), showThinking);
+}
+
+// An endpoint that streams only choice-less events has said nothing: the turn ends normally with
+// an empty reply.
+void TestChatService::streamWithoutChoices()
+{
+    GenerationFixture f;
+    f.server.enqueue(LoopbackResponse::events(
+        { R"(data: {"id":"u","object":"chat.completion.chunk","created":1,"model":"m","choices":[]})"
+          "\n\n",
+            doneEvent }));
+
+    const StreamOutcome outcome
+        = wait(drain(f.service.sendMessage(std::make_shared<CancelToken>(), f.inputs(), "Hi")));
+
+    QCOMPARE(outcome.events, (QStringList { "saved", "lorebook 0", "gen |", "done" }));
+    QCOMPARE(f.rows(), (QStringList { "user: Hi", "assistant: " }));
 }
 
 void TestChatService::nonStreamedReplies_data()
