@@ -29,8 +29,11 @@
 #include "data/repositories/settingsrepositoryimpl.h"
 #include "data/repositories/systempromptrepositoryimpl.h"
 #include "domain/services/chatcontextresolver.h"
+#include "domain/services/chatservice.h"
 #include "domain/services/contextbuilder.h"
+#include "domain/services/ghostwritingservice.h"
 #include "domain/services/lorebookservice.h"
+#include "domain/services/summaryservice.h"
 #include "domain/services/systempromptresolver.h"
 
 namespace {
@@ -218,8 +221,49 @@ void AppContext::onSettingsChanged()
     emit apiClientChanged();
 }
 
+std::shared_ptr<SummaryService> AppContext::summaryService() const
+{
+    auto client = apiClient();
+    if (!m_summaryService) {
+        m_summaryService
+            = std::make_shared<SummaryService>(client, messagesDao(), chatSummariesDao());
+    }
+    return m_summaryService;
+}
+
+std::shared_ptr<ChatService> AppContext::chatService() const
+{
+    auto client = apiClient();
+    if (!m_chatService) {
+        m_chatService = std::make_shared<ChatService>(ChatService::Dependencies {
+            .client = client,
+            .database = m_database.get(),
+            .messages = &messagesDao(),
+            .contextBuilder = &contextBuilder(),
+            .lorebookService = &lorebookService(),
+            .activeLorebookEntries = &activeLorebookEntriesDao(),
+            .summaryService = summaryService(),
+            .summaries = &chatSummariesDao(),
+        });
+    }
+    return m_chatService;
+}
+
+std::shared_ptr<GhostwritingService> AppContext::ghostwritingService() const
+{
+    auto client = apiClient();
+    if (!m_ghostwritingService)
+        m_ghostwritingService = std::make_shared<GhostwritingService>(client);
+    return m_ghostwritingService;
+}
+
 void AppContext::disposeApiClient() const
 {
+    // The services go with their client; the next caller gets new ones on the new client (and
+    // a summary service with no runs in progress).
+    m_chatService.reset();
+    m_summaryService.reset();
+    m_ghostwritingService.reset();
     if (!m_apiClient)
         return;
     m_apiClient->dispose();

@@ -42,6 +42,9 @@ class SystemPromptResolver;
 class ChatContextResolver;
 class LorebookService;
 class ContextBuilder;
+class ChatService;
+class SummaryService;
+class GhostwritingService;
 
 using ApiClientFactory = std::function<std::shared_ptr<OpenAIClient>(ApiClientConfig config)>;
 
@@ -108,6 +111,13 @@ public:
     // provider changes; other settings (model, temperature, ...) are read per request.
     std::shared_ptr<OpenAIClient> apiClient() const;
 
+    // The generation services, built on the current client and rebuilt with it. Holders keep
+    // the pointer they got while their work runs, so a generation or summary run in flight
+    // finishes on the client it started with.
+    std::shared_ptr<ChatService> chatService() const;
+    std::shared_ptr<SummaryService> summaryService() const;
+    std::shared_ptr<GhostwritingService> ghostwritingService() const;
+
 signals:
     // The previous client was disposed; services built on it must take the new one.
     void apiClientChanged();
@@ -159,5 +169,8 @@ private:
     mutable std::unique_ptr<ContextBuilder> m_contextBuilder;
 
     mutable std::shared_ptr<OpenAIClient> m_apiClient;
+    mutable std::shared_ptr<SummaryService> m_summaryService;
+    mutable std::shared_ptr<ChatService> m_chatService;
+    mutable std::shared_ptr<GhostwritingService> m_ghostwritingService;
     mutable ApiClientInputs m_apiClientInputs;
 };

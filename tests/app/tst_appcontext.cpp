@@ -3,6 +3,9 @@
 #include "core/utils/blockingwait.h"
 #include "data/database/appdatabase.h"
 #include "data/database/daos/settingsdao.h"
+#include "domain/services/chatservice.h"
+#include "domain/services/ghostwritingservice.h"
+#include "domain/services/summaryservice.h"
 #include "failingsecurestorage.h"
 
 #include <QJsonObject>
@@ -95,6 +98,7 @@ void TestAppContext::otherSettingsKeepTheClient()
     QTRY_VERIFY(settings.state().hasValue());
     wait(settings.setApiBaseUrl("https://one.example/v1"));
     const std::shared_ptr<OpenAIClient> first = client();
+    const auto chatService = m_context->chatService();
     QSignalSpy rebuilt(m_context.get(), &AppContext::apiClientChanged);
 
     wait(change(settings));
@@ -103,6 +107,7 @@ void TestAppContext::otherSettingsKeepTheClient()
     QVERIFY(!first->isDisposed());
     QCOMPARE(rebuilt.count(), 0);
     QCOMPARE(m_built.size(), 1);
+    QCOMPARE(m_context->chatService(), chatService);
 }
 
 void TestAppContext::endpointChangesRebuildTheClient_data()
@@ -131,6 +136,9 @@ void TestAppContext::endpointChangesRebuildTheClient()
     QTRY_VERIFY(settings.state().hasValue());
     wait(settings.setApiConfiguration("https://one.example/v1", "m", "deepseek"));
     const std::shared_ptr<OpenAIClient> first = client();
+    const auto chatService = m_context->chatService();
+    const auto summaryService = m_context->summaryService();
+    const auto ghostwritingService = m_context->ghostwritingService();
     QSignalSpy rebuilt(m_context.get(), &AppContext::apiClientChanged);
 
     wait(change(settings));
@@ -143,6 +151,11 @@ void TestAppContext::endpointChangesRebuildTheClient()
     QVERIFY(!second->isDisposed());
     QCOMPARE(second->baseUrl(), baseUrl);
     QCOMPARE(second->config().secureStorage, &m_context->secureStorage());
+    QCOMPARE(m_built.size(), 2);
+    // The generation services follow their client.
+    QVERIFY(m_context->chatService() != chatService);
+    QVERIFY(m_context->summaryService() != summaryService);
+    QVERIFY(m_context->ghostwritingService() != ghostwritingService);
     QCOMPARE(m_built.size(), 2);
 }
 

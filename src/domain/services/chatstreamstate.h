@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <variant>
 
 // What a generation reports as it goes. Every stream ends with exactly one of StreamDone,
@@ -31,9 +32,11 @@ struct StreamDone { };
 struct AlternativeSaved { };
 // The caller cancelled; nothing was stored.
 struct StreamCancelled { };
-// The operation failed; `message` describes the error.
+// The operation failed; `message` describes the error. `error` is the error itself (none for the
+// service's own refusals), so the screen can tell an expired key from a full context window.
 struct StreamError {
     QString message;
+    std::exception_ptr error;
 };
 
 } // namespace ChatStream

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The text an error is reported by inside a generation or a summary run: a Failure's kind name
+// (its message stays on the Failure), a state error with its "Bad state: " prefix, otherwise
+// what() of the exception.
+namespace ErrorDescription {
+
+QString describe(const std::exception_ptr& error);
+
+} // namespace ErrorDescription

@@ -1,0 +1,521 @@
+#include "chatservice.h"
+
+#include "core/errors/errordescription.h"
+#include "core/errors/stateerror.h"
+#include "core/utils/logger.h"
+#include "data/api/canceltoken.h"
+#include "data/api/httpexception.h"
+#include "data/api/openaiclient.h"
+#include "data/database/appdatabase.h"
+#include "data/database/connection.h"
+#include "data/database/daos/activelorebookentriesdao.h"
+#include "data/database/daos/chatsummariesdao.h"
+#include "data/database/daos/messagesdao.h"
+#include "data/repositories/entityconversions.h"
+#include "lorebookservice.h"
+#include "streamedreply.h"
+#include "summaryservice.h"
+#include "thinkingtagparser.h"
+#include "tokencounter.h"
+
+using namespace ChatStream;
+
+namespace {
+
+const Logger logger("ChatService");
+
+const QString assistantRole = QStringLiteral("assistant");
+
+bool isCancelled(const std::shared_ptr<CancelToken>& token)
+{
+    return token && token->isCancelled();
+}
+
+std::optional<QString> noneWhenEmpty(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+// Stores one message at the end of the chat. Reading the next sort order and inserting happen
+// in one job on the database worker, so two writers never take the same place.
+QCoro::Task<void> appendMessage(
+    AppDatabase& database, qint64 chatId, QString role, QString content, QString thinking)
+{
+    auto body = [chatId, role, content, thinking](Connection& c) {
+        db::MessagesCompanion message = db::MessagesCompanion::insert(
+            chatId, role, content, MessagesDao::getNextSortOrder(c, chatId));
+        const qint64 tokens = TokenCounter::countTokens(content);
+        message.tokenCount = tokens;
+        if (role != assistantRole)
+            return MessagesDao::insertMessage(c, message);
+        message.thinkingContent = noneWhenEmpty(thinking);
+        return MessagesDao::insertAssistantMessageWithInitialAlternative(
+            c, message, content, tokens, noneWhenEmpty(thinking));
+    };
+    co_await database.run(body);
+}
+
+// The user's name in summaries: the persona's, or "User" without one.
+QString userName(const ChatPromptInputs& inputs)
+{
+    return inputs.persona ? inputs.persona->name() : QStringLiteral("User");
+}
+
+QCoro::Task<void> autoSummaryCheck(std::shared_ptr<SummaryService> summaryService,
+    ChatSummariesDao* summaries, ChatPromptInputs inputs)
+{
+    try {
+        const std::optional<db::ChatSummary> summary
+            = co_await summaries->getSummaryForChat(inputs.chatId);
+        if (!summary || !summary->enabled)
+            co_return;
+        const AppSettingsEntity& settings = inputs.settings;
+        const bool due = co_await summaryService->shouldAutoSummarize(inputs.chatId,
+            summary->lastSummarizedSortOrder, settings.summaryRecentMessageCount(), true,
+            settings.summaryTriggerInterval());
+        if (due) {
+            co_await summaryService->generateSummary(
+                inputs.character.name(), inputs.chatId, settings, userName(inputs));
+        }
+    } catch (const std::exception& error) {
+        logger.warning(QStringLiteral("Auto-summarize check failed (non-fatal): ")
+            + QString::fromUtf8(error.what()));
+    }
+}
+
+// The parts the rebuild of a fork needs; they outlive the call that started it.
+struct ForkRebuild {
+    MessagesDao* messages = nullptr;
+    LorebookService* lorebookService = nullptr;
+    ActiveLorebookEntriesDao* activeLorebookEntries = nullptr;
+    std::shared_ptr<SummaryService> summaryService;
+    qint64 chatId = 0;
+    qint64 characterId = 0;
+    QString characterName;
+    QString userName;
+    AppSettingsEntity settings;
+};
+
+QCoro::Task<void> rebuildFork(ForkRebuild fork)
+{
+    try {
+        if (fork.activeLorebookEntries)
+            co_await fork.activeLorebookEntries->clearForChat(fork.chatId);
+        if (fork.lorebookService) {
+            const QList<MessageEntity> history = EntityConversions::toEntities(
+                co_await fork.messages->getMessagesForChat(fork.chatId));
+            co_await fork.lorebookService->getMatchesForChat(
+                fork.chatId, history, fork.characterId, true);
+        }
+    } catch (const std::exception& error) {
+        logger.warning(QStringLiteral("Fork lorebook rebuild failed for chat %1: %2")
+                           .arg(fork.chatId)
+                           .arg(QString::fromUtf8(error.what())));
+    }
+    if (!fork.settings.summaryEnabled() || !fork.summaryService)
+        co_return;
+    const SummaryGenerationResult result = co_await fork.summaryService->generateSummary(
+        fork.characterName, fork.chatId, fork.settings, fork.userName);
+    if (const auto* failed = std::get_if<SummaryResult::ApiError>(&result)) {
+        logger.warning(QStringLiteral("Fork summary generation failed for chat %1: %2")
+                           .arg(fork.chatId)
+                           .arg(failed->message));
+    }
+}
+
+} // namespace
+
+const QString ChatService::continueInstruction = QStringLiteral(
+    "Continue writing from where you left off. Do not repeat any text that has already been "
+    "written. Continue seamlessly from the exact point where the previous response ended.");
+
+ChatService::ChatService(Dependencies dependencies)
+    : m_client(std::move(dependencies.client))
+    , m_database(*dependencies.database)
+    , m_messages(*dependencies.messages)
+    , m_ownContextBuilder(
+          dependencies.contextBuilder ? std::nullopt : std::optional<ContextBuilder>(std::in_place))
+    , m_contextBuilder(
+          dependencies.contextBuilder ? *dependencies.contextBuilder : *m_ownContextBuilder)
+    , m_lorebookService(dependencies.lorebookService)
+    , m_activeLorebookEntries(dependencies.activeLorebookEntries)
+    , m_summaryService(std::move(dependencies.summaryService))
+    , m_summaries(dependencies.summaries)
+{
+}
+
+// --- generating operations -------------------------------------------------------------------
+
+QCoro::AsyncGenerator<ChatStreamState> ChatService::sendMessage(
+    std::shared_ptr<CancelToken> cancelToken, ChatPromptInputs inputs, QString text)
+{
+    return guarded({ .operation = Operation::Send,
+        .cancelToken = std::move(cancelToken),
+        .inputs = std::move(inputs),
+        .text = std::move(text) });
+}
+
+QCoro::AsyncGenerator<ChatStreamState> ChatService::generateResponse(
+    std::shared_ptr<CancelToken> cancelToken, ChatPromptInputs inputs)
+{
+    return guarded({ .operation = Operation::Generate,
+        .cancelToken = std::move(cancelToken),
+        .inputs = std::move(inputs) });
+}
+
+QCoro::AsyncGenerator<ChatStreamState> ChatService::regenerate(
+    std::shared_ptr<CancelToken> cancelToken, ChatPromptInputs inputs)
+{
+    return guarded({ .operation = Operation::Regenerate,
+        .cancelToken = std::move(cancelToken),
+        .inputs = std::move(inputs) });
+}
+
+QCoro::AsyncGenerator<ChatStreamState> ChatService::continueWriting(
+    std::shared_ptr<CancelToken> cancelToken, ChatPromptInputs inputs, qint64 messageId)
+{
+    return guarded({ .operation = Operation::Continue,
+        .cancelToken = std::move(cancelToken),
+        .inputs = std::move(inputs),
+        .targetMessageId = messageId });
+}
+
+QCoro::AsyncGenerator<ChatStreamState> ChatService::guarded(Generation generation)
+{
+    std::optional<ChatStreamState> terminal;
+    std::exception_ptr error;
+    try {
+        auto events = run(generation);
+        auto event = co_await events.begin();
+        while (event != events.end()) {
+            if (isTerminal(*event)) {
+                terminal = *event;
+                break;
+            }
+            ChatStreamState relayed = *event;
+            co_yield relayed;
+            co_await ++event;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        const QString description = ErrorDescription::describe(error);
+        static const char* const failureLogs[] = { "sendMessage failed", "generateResponse failed",
+            "regenerate failed", "continueWriting failed" };
+        logger.error(QString::fromLatin1(failureLogs[int(generation.operation)]), description);
+        terminal = StreamError { description, error };
+    } else if (generation.operation == Operation::Send) {
+        // Started before the last event: a consumer may stop pulling right after it.
+        startAutoSummaryCheck(generation.inputs);
+    }
+    if (!terminal)
+        co_return;
+    ChatStreamState last = *terminal;
+    co_yield last;
+}
+
+QCoro::AsyncGenerator<ChatStreamState> ChatService::run(Generation generation)
+{
+    const ChatPromptInputs& inputs = generation.inputs;
+    const AppSettingsEntity& settings = inputs.settings;
+
+    if (generation.operation == Operation::Send) {
+        co_await appendMessage(
+            m_database, inputs.chatId, QStringLiteral("user"), generation.text, QString());
+        ChatStreamState saved = UserMessageSaved {};
+        co_yield saved;
+    }
+    QList<db::Message> history = co_await m_messages.getMessagesForChat(inputs.chatId);
+    if (generation.operation == Operation::Regenerate) {
+        auto last = std::find_if(history.crbegin(), history.crend(),
+            [](const db::Message& message) { return message.role == assistantRole; });
+        if (last == history.crend()) {
+            ChatStreamState refused
+                = StreamError { QStringLiteral("No assistant message to regenerate.") };
+            co_yield refused;
+            co_return;
+        }
+        generation.targetMessageId = last->id;
+        history.resize(std::distance(history.cbegin(), last.base()) - 1);
+    } else if (generation.operation == Operation::Continue) {
+        const bool found = std::any_of(
+            history.cbegin(), history.cend(), [&generation](const db::Message& message) {
+                return message.id == generation.targetMessageId && message.role == assistantRole;
+            });
+        if (!found) {
+            ChatStreamState refused
+                = StreamError { QStringLiteral("No assistant message to continue.") };
+            co_yield refused;
+            co_return;
+        }
+    }
+    generation.history = history;
+    const QList<MessageEntity> historyEntities = EntityConversions::toEntities(history);
+
+    std::optional<LorebookMatchResult> lorebook;
+    if (m_lorebookService) {
+        lorebook = co_await m_lorebookService->getMatchesForChat(inputs.chatId, historyEntities,
+            inputs.character.id(), generation.operation != Operation::Send);
+    }
+    ChatStreamState matched = LorebookMatched { lorebook.value_or(LorebookMatchResult {}) };
+    co_yield matched;
+
+    std::optional<QString> summary;
+    std::optional<qint64> lastSummarizedSortOrder;
+    if (m_summaries) {
+        const std::optional<db::ChatSummary> row
+            = co_await m_summaries->getSummaryForChat(inputs.chatId);
+        if (row && row->enabled && !row->content.isEmpty()) {
+            summary = row->content;
+            lastSummarizedSortOrder = row->lastSummarizedSortOrder;
+        }
+    }
+
+    ContextBuildResult context = m_contextBuilder.buildContext({
+        .cardFormatter = inputs.cardFormatter,
+        .character = inputs.character,
+        .history = historyEntities,
+        .lastSummarizedSortOrder = lastSummarizedSortOrder,
+        .lorebookResult = lorebook,
+        .persona = inputs.persona,
+        .postHistory = inputs.postHistory,
+        .preHistory = inputs.preHistory,
+        .contextMaxTokens = settings.contextMaxTokens(),
+        .maxTokens = settings.maxTokens(),
+        .summary = summary,
+    });
+    if (context.warning) {
+        ChatStreamState warning = StreamWarning { *context.warning };
+        co_yield warning;
+    }
+    if (generation.operation == Operation::Continue)
+        context.messages << ChatMessage { QStringLiteral("system"), continueInstruction };
+
+    ChatCompletionRequest request {
+        .model = settings.apiModel(),
+        .messages = context.messages,
+        .temperature = settings.temperature(),
+        .topP = settings.topP(),
+        .maxTokens = settings.maxTokens(),
+        .includeReasoning = settings.showThinking() ? std::optional(true) : std::nullopt,
+    };
+    auto events
+        = settings.streaming() ? streamed(generation, request) : nonStreamed(generation, request);
+    auto event = co_await events.begin();
+    while (event != events.end()) {
+        ChatStreamState relayed = *event;
+        co_yield relayed;
+        co_await ++event;
+    }
+}
+
+QCoro::AsyncGenerator<ChatStreamState> ChatService::streamed(
+    Generation generation, ChatCompletionRequest request)
+{
+    const bool showThinking = generation.inputs.settings.showThinking();
+    ChatStreamState started = Generating {};
+    co_yield started;
+
+    StreamedReply reply(showThinking);
+    {
+        auto chunks = m_client->createChatCompletionStream(request, generation.cancelToken);
+        auto chunk = co_await chunks.begin();
+        while (chunk != chunks.end()) {
+            if (!(*chunk).choices.isEmpty()) {
+                const ChatCompletionChunkChoice& choice = (*chunk).choices.first();
+                if (reply.add(choice.delta.content.value_or(QString()),
+                        choice.delta.reasoningContent.value_or(QString()))) {
+                    ChatStreamState progress = Generating { reply.content(), reply.thinking() };
+                    co_yield progress;
+                }
+                if (choice.finishReason)
+                    break; // leaving the scope releases the request
+            }
+            co_await ++chunk;
+        }
+    }
+
+    if (isCancelled(generation.cancelToken)) {
+        ChatStreamState cancelled = StreamCancelled {};
+        co_yield cancelled;
+        co_return;
+    }
+    reply.finish();
+    ChatStreamState done = co_await complete(generation, reply.content(), reply.thinking(), true);
+    co_yield done;
+}
+
+QCoro::AsyncGenerator<ChatStreamState> ChatService::nonStreamed(
+    Generation generation, ChatCompletionRequest request)
+{
+    const bool showThinking = generation.inputs.settings.showThinking();
+    const bool appending = generation.operation == Operation::Continue;
+    ChatStreamState started = Generating {};
+    co_yield started;
+
+    std::optional<ChatCompletionResponse> response;
+    std::exception_ptr error;
+    bool cancelled = false;
+    try {
+        response = co_await m_client->createChatCompletion(request, generation.cancelToken);
+    } catch (const HttpException& exception) {
+        if (exception.kind() == HttpException::Kind::Cancelled)
+            cancelled = true;
+        else
+            error = std::current_exception();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (cancelled || (!error && isCancelled(generation.cancelToken))) {
+        ChatStreamState stopped = StreamCancelled {};
+        co_yield stopped;
+        co_return;
+    }
+    if (error) {
+        static const char* const failureLogs[] = { "non-streaming completion failed",
+            "non-streaming completion failed", "regenerate non-streaming completion failed",
+            "continue non-streaming completion failed" };
+        const QString description = ErrorDescription::describe(error);
+        logger.error(QString::fromLatin1(failureLogs[int(generation.operation)]), description);
+        ChatStreamState failed = StreamError { description, error };
+        co_yield failed;
+        co_return;
+    }
+    if (response->choices.isEmpty()) {
+        ChatStreamState empty
+            = StreamError { QStringLiteral("No response received from the model.") };
+        co_yield empty;
+        co_return;
+    }
+
+    const ChatResponseMessage& message = response->choices.first().message;
+    const ThinkingTagParser::Extracted extracted
+        = ThinkingTagParser::extractFromComplete(message.content, appending);
+    const QString reasoning = message.reasoningContent.value_or(QString());
+    const QString thinking = !showThinking ? QString()
+        : !reasoning.isEmpty()             ? reasoning
+                                           : extracted.thinking;
+    if (appending) {
+        ChatStreamState whole = Generating { extracted.content, thinking };
+        co_yield whole;
+    }
+    ChatStreamState done = co_await complete(generation, extracted.content, thinking, false);
+    co_yield done;
+}
+
+QCoro::Task<ChatStreamState> ChatService::complete(
+    const Generation& generation, QString content, QString thinking, bool streaming)
+{
+    const ChatPromptInputs& inputs = generation.inputs;
+    const auto warnWithoutThinking = [&](const char* streamingMode, const char* plainMode) {
+        if (inputs.settings.showThinking() && thinking.isEmpty()) {
+            logger.warning(QStringLiteral("No reasoning content received for model \"%1\" (%2)")
+                               .arg(inputs.settings.apiModel(),
+                                   QLatin1String(streaming ? streamingMode : plainMode)));
+        }
+    };
+
+    switch (generation.operation) {
+    case Operation::Send:
+    case Operation::Generate:
+        co_await appendMessage(m_database, inputs.chatId, assistantRole, content, thinking);
+        warnWithoutThinking("streaming mode", "non-streaming mode");
+        co_return StreamDone {};
+    case Operation::Regenerate:
+        co_await m_messages.saveAlternativeAndActivate(generation.targetMessageId, content,
+            noneWhenEmpty(thinking), TokenCounter::countTokens(content));
+        warnWithoutThinking("regenerate streaming", "regenerate non-streaming");
+        co_return AlternativeSaved {};
+    case Operation::Continue: {
+        if (!content.isEmpty() || !thinking.trimmed().isEmpty()) {
+            co_await m_messages.appendToMessageAndActiveAlternative(
+                generation.targetMessageId, content, noneWhenEmpty(thinking));
+        }
+        const db::Message message = co_await m_messages.getMessageById(generation.targetMessageId);
+        co_await invalidateSummary(message.chatId, message.sortOrder);
+        co_return StreamDone {};
+    }
+    }
+    co_return StreamDone {};
+}
+
+void ChatService::startAutoSummaryCheck(const ChatPromptInputs& inputs) const
+{
+    if (!m_summaryService || !m_summaries)
+        return;
+    // Not awaited: the check and its summary run outlive the turn.
+    autoSummaryCheck(m_summaryService, m_summaries, inputs);
+}
+
+// --- history operations ----------------------------------------------------------------------
+
+QCoro::Task<void> ChatService::switchAlternative(qint64 alternativeIndex, qint64 messageId)
+{
+    const db::Message message = co_await m_messages.getMessageById(messageId);
+    if (co_await m_messages.switchAlternative(messageId, alternativeIndex))
+        co_await invalidateSummary(message.chatId, message.sortOrder);
+}
+
+QCoro::Task<void> ChatService::editMessage(qint64 messageId, QString text)
+{
+    const db::Message message = co_await m_messages.getMessageById(messageId);
+    const bool changed = co_await m_messages.updateMessageAndActiveAlternative(
+        messageId, text, message.thinkingContent, TokenCounter::countTokens(text));
+    if (changed)
+        co_await invalidateSummary(message.chatId, message.sortOrder);
+}
+
+QCoro::Task<qint64> ChatService::forkAtMessage(qint64 chatId, qint64 messageId)
+{
+    const db::Message message = co_await m_messages.getMessageById(messageId);
+    co_await m_messages.deleteMessagesAfter(chatId, message.sortOrder);
+    if (m_activeLorebookEntries)
+        co_await m_activeLorebookEntries->clearForChat(chatId);
+    co_await invalidateSummary(chatId, message.sortOrder);
+    co_return message.sortOrder;
+}
+
+QCoro::Task<qint64> ChatService::forkConversation(QString characterName, qint64 chatId,
+    AppSettingsEntity settings, qint64 messageId, QString userName)
+{
+    const db::Chat chat = co_await m_messages.getChatById(chatId);
+    const db::Message message = co_await m_messages.getMessageById(messageId);
+    if (message.chatId != chatId)
+        throw StateError(QStringLiteral("Message does not belong to this chat."));
+    if (message.role != assistantRole)
+        throw StateError(QStringLiteral("Only assistant messages can be forked."));
+
+    db::ChatsCompanion fork = db::ChatsCompanion::insert(chat.characterId);
+    fork.personaId = chat.personaId;
+    fork.systemPromptId = chat.systemPromptId;
+    fork.folderId = chat.folderId;
+    fork.title = QStringLiteral("Fork of ") + chat.title;
+    const qint64 forkId = co_await m_messages.forkChatWithMessages(
+        fork, chatId, settings.summaryEnabled(), message.sortOrder);
+
+    // Not awaited: the new chat opens at once while its context is rebuilt.
+    rebuildFork({ .messages = &m_messages,
+        .lorebookService = m_lorebookService,
+        .activeLorebookEntries = m_activeLorebookEntries,
+        .summaryService = m_summaryService,
+        .chatId = forkId,
+        .characterId = chat.characterId,
+        .characterName = characterName,
+        .userName = userName,
+        .settings = settings });
+    co_return forkId;
+}
+
+QCoro::Task<void> ChatService::invalidateSummary(qint64 chatId, qint64 sortOrder)
+{
+    if (!m_summaries)
+        co_return;
+    const std::optional<db::ChatSummary> summary = co_await m_summaries->getSummaryForChat(chatId);
+    if (!summary || !summary->lastSummarizedSortOrder
+        || *summary->lastSummarizedSortOrder < sortOrder)
+        co_return;
+    // The whole summary goes, frontier and count with it: a frontier kept behind an empty text
+    // would leave the earlier messages out of both the summary and the prompt for good.
+    co_await m_summaries->clearContent(chatId);
+}
