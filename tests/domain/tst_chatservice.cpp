@@ -602,8 +602,7 @@ void TestChatService::sentMessageTriggersAutomaticSummary()
         ChatSummariesDao::upsertSummary(c, row);
     });
     f.server.enqueue(streamOf({ { "e" } }));
-    f.server.enqueue(
-        LoopbackResponse::json(200, completionBody("<think>hmm</think>The story begins.")));
+    f.server.enqueue(LoopbackResponse::json(200, completionBody("  The story begins. ")));
     const auto settings = GenerationFixture::defaultSettings()
                               .withSummaryEnabled(true)
                               .withSummaryTriggerInterval(2)

@@ -99,7 +99,7 @@ void TestSummaryService::batchLeavesTheRecentMessagesOut()
         QCOMPARE(f.summary(), std::nullopt);
         return;
     }
-    // First run: the first-summary template, a new row, the think block removed.
+    // First run: the first-summary template, a new row, the reply stored as written (trimmed).
     const QJsonObject sent = f.server.requests().first().json();
     QCOMPARE(sent.value("model").toString(), QStringLiteral("m-1"));
     QCOMPARE(sent.value("temperature").toDouble(), 0.3);
@@ -112,7 +112,7 @@ void TestSummaryService::batchLeavesTheRecentMessagesOut()
             + SummaryService::assemblePrompt(
                 std::nullopt, batch, SummaryService::firstSummaryTemplate) });
     const auto row = f.summary();
-    QCOMPARE(row->content, QStringLiteral("Summary."));
+    QCOMPARE(row->content, QStringLiteral("<think>x</think>Summary."));
     QCOMPARE(row->lastSummarizedSortOrder, 0);
     QCOMPARE(row->summarizedMessageCount, 1);
     QVERIFY(row->lastSummarizedAt);
@@ -151,8 +151,6 @@ void TestSummaryService::emptyOrFailedRunLeavesTheSummary_data()
 
     QTest::newRow("white space") << LoopbackResponse::json(200, completionBody("  \n "))
                                  << "empty response";
-    QTest::newRow("only a think block")
-        << LoopbackResponse::json(200, completionBody("<think>hmm</think>")) << "empty response";
     QTest::newRow("server error") << LoopbackResponse::json(500, R"({"error":"boom"})")
                                   << "api error ServerFailure";
 }
@@ -282,8 +280,8 @@ void TestSummaryService::ghostwriteRequest()
         { "assistant", "Hi {{user}}" } }.first(historySize);
     const auto settings = GenerationFixture::defaultSettings().withGhostwritingModel(model);
 
-    QCOMPARE(
-        wait(ghostwriter.ghostwrite(history, "wave", settings, prompt)), QStringLiteral("I wave."));
+    QCOMPARE(wait(ghostwriter.ghostwrite(history, "wave", settings, prompt)),
+        QStringLiteral("<think>hm</think> I wave."));
 
     QStringList expected { "system: " + instruction };
     for (const ChatMessage& message : history)

@@ -2,7 +2,6 @@
 
 #include "core/errors/stateerror.h"
 #include "data/api/openaiclient.h"
-#include "thinkingtagparser.h"
 
 const QString GhostwritingService::defaultInstruction = QStringLiteral(
     "You are an expert ghostwriter for role-play chat.\n"
@@ -43,10 +42,10 @@ QCoro::Task<QString> GhostwritingService::ghostwrite(QList<ChatMessage> history,
         .maxTokens = settings.maxTokens(),
     };
     const ChatCompletionResponse response = co_await m_client->createChatCompletion(request);
-    // A reasoning model may think aloud in tags; the user gets only the message.
+    // Returned as the model wrote it, trimmed.
     const QString text = response.choices.isEmpty()
         ? QString()
-        : ThinkingTagParser::extractFromComplete(response.choices.first().message.content).content;
+        : response.choices.first().message.content.trimmed();
     if (text.isEmpty())
         throw StateError(QStringLiteral("Ghostwriting returned an empty response."));
     co_return text;

@@ -5,7 +5,6 @@
 #include "data/api/openaiclient.h"
 #include "data/database/daos/chatsummariesdao.h"
 #include "data/database/daos/messagesdao.h"
-#include "thinkingtagparser.h"
 
 #include <QScopeGuard>
 
@@ -125,11 +124,10 @@ QCoro::Task<SummaryGenerationResult> SummaryService::summarize(
             .maxTokens = settings.summaryMaxTokens(),
         };
         const ChatCompletionResponse response = co_await m_client->createChatCompletion(request);
-        // A reasoning model may think aloud in tags; only the summary itself is kept.
+        // Stored as the model wrote it, trimmed.
         const QString text = response.choices.isEmpty()
             ? QString()
-            : ThinkingTagParser::extractFromComplete(response.choices.first().message.content)
-                  .content;
+            : response.choices.first().message.content.trimmed();
         if (text.isEmpty()) {
             logger.warning(
                 QStringLiteral("Summary API returned empty response for chat %1").arg(chatId));
