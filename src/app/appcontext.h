@@ -41,6 +41,10 @@ class SystemPromptResolver;
 class ChatContextResolver;
 class LorebookService;
 class ContextBuilder;
+class CharacterImportService;
+class LorebookImportService;
+class ChatImportService;
+class ChatExportService;
 
 // The service graph: every long-lived service of the app, built on first use and kept for the
 // whole run. Screens reach services through here, never by constructing them. Destroying the
@@ -101,6 +105,13 @@ public:
     LorebookService& lorebookService() const;
     ContextBuilder& contextBuilder() const;
 
+    // Import and export. Avatars are copied into the folder `avatars` beside the database.
+    QString avatarsDirectory() const;
+    CharacterImportService& characterImportService() const;
+    LorebookImportService& lorebookImportService() const;
+    ChatImportService& chatImportService() const;
+    ChatExportService& chatExportService() const;
+
     // The client for the configured endpoint. It is rebuilt only when the base URL or the
     // provider changes; other settings (model, temperature, ...) are read per request.
     std::shared_ptr<ApiClient> apiClient() const;
@@ -154,6 +165,11 @@ private:
     mutable std::unique_ptr<ChatContextResolver> m_chatContextResolver;
     mutable std::unique_ptr<LorebookService> m_lorebookService;
     mutable std::unique_ptr<ContextBuilder> m_contextBuilder;
+
+    mutable std::unique_ptr<CharacterImportService> m_characterImportService;
+    mutable std::unique_ptr<LorebookImportService> m_lorebookImportService;
+    mutable std::unique_ptr<ChatImportService> m_chatImportService;
+    mutable std::unique_ptr<ChatExportService> m_chatExportService;
 
     mutable std::shared_ptr<ApiClient> m_apiClient;
     mutable ApiClientInputs m_apiClientInputs;

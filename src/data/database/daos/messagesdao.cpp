@@ -113,6 +113,13 @@ QCoro::Task<QList<db::MessageAlternative>> MessagesDao::getAlternativesForMessag
     co_return co_await m_database.run(body);
 }
 
+QCoro::Task<QHash<qint64, QList<db::MessageAlternative>>> MessagesDao::getAlternativesForChat(
+    qint64 chatId)
+{
+    auto body = [chatId](Connection& c) { return getAlternativesForChat(c, chatId); };
+    co_return co_await m_database.run(body);
+}
+
 Watch<QList<db::MessageAlternative>> MessagesDao::watchAlternativesForMessage(qint64 messageId)
 {
     return watch<QList<db::MessageAlternative>>(m_database, { alternativesTable },
@@ -271,6 +278,22 @@ qint64 MessagesDao::getNextAlternativeIndex(Connection& connection, qint64 messa
         QStringLiteral("SELECT COALESCE(MAX(alternative_index), -1) + 1 AS next_idx "
                        "FROM message_alternatives WHERE message_id = ?"),
         { messageId });
+}
+
+QHash<qint64, QList<db::MessageAlternative>> MessagesDao::getAlternativesForChat(
+    Connection& connection, qint64 chatId)
+{
+    Statement statement = connection.prepare(
+        QStringLiteral("SELECT a.* FROM message_alternatives a JOIN messages m "
+                       "ON m.id = a.message_id WHERE m.chat_id = ? "
+                       "ORDER BY a.message_id, a.alternative_index"));
+    statement.bind(1, chatId);
+    QHash<qint64, QList<db::MessageAlternative>> byMessage;
+    while (statement.step()) {
+        db::MessageAlternative alternative = db::MessageAlternative::fromStatement(statement);
+        byMessage[alternative.messageId].append(std::move(alternative));
+    }
+    return byMessage;
 }
 
 QList<db::MessageAlternative> MessagesDao::getAlternativesForMessage(
