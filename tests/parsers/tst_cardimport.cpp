@@ -1,4 +1,3 @@
-#include "../data/testdatabase.h"
 #include "app/appcontext.h"
 #include "core/errors/appexception.h"
 #include "core/errors/namedexception.h"
@@ -8,6 +7,7 @@
 #include "data/parsers/pngmetadatareader.h"
 #include "domain/repositories/characterrepository.h"
 #include "domain/repositories/lorebookrepository.h"
+#include "importtestsupport.h"
 #include "pngbuilder.h"
 
 #include <QDir>
@@ -18,16 +18,12 @@
 #include <QTest>
 
 using BlockingWait::wait;
+using ImportTest::fixture;
 
 namespace {
 
 const QByteArray ariaCard
     = R"({"spec":"chara_card_v2","spec_version":"2.0","data":{"name":"Aria"}})";
-
-QString fixture(const QString& relative)
-{
-    return QStringLiteral(LOOMWELL_FIXTURES_DIR "/") + relative;
-}
 
 QByteArray cardWithBook(const QJsonObject& book, const QString& name = QStringLiteral("Aria"))
 {
@@ -119,15 +115,12 @@ QString TestCardImport::writeFile(const QString& name, const QByteArray& bytes)
 {
     const QString path = m_runDir + QLatin1Char('/') + name;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!PngBuilder::write(path, bytes))
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return ImportTest::writeFile(path, bytes);
 }
 
 qint64 TestCardImport::rows(const QString& table, const QString& where)
 {
-    auto body = [table, where](Connection& c) { return TestDatabase::count(c, table, where); };
-    return TestDatabase::runNow(m_app->database(), body);
+    return ImportTest::rows(m_app->database(), table, where);
 }
 
 QStringList TestCardImport::avatarFiles() const

@@ -10,19 +10,16 @@
 #include "data/parsers/chatexportservice.h"
 #include "data/parsers/chatimportservice.h"
 #include "data/parsers/chatjsonlparser.h"
+#include "importtestsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using BlockingWait::wait;
+using ImportTest::fixture;
 
 namespace {
-
-QString fixture(const QString& relative)
-{
-    return QStringLiteral(LOOMWELL_FIXTURES_DIR "/") + relative;
-}
 
 QString metaLine(const QString& extra = {})
 {
@@ -84,11 +81,7 @@ void TestChatImportExport::cleanup()
 
 QString TestChatImportExport::writeFile(const QString& name, const QByteArray& bytes)
 {
-    const QString path = m_dir.filePath(QString::number(m_run) + name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return ImportTest::writeFile(m_dir.filePath(QString::number(m_run) + name), bytes);
 }
 
 TestChatImportExport::Outcome TestChatImportExport::importFile(const QString& path)
@@ -121,8 +114,7 @@ QList<QVariantList> TestChatImportExport::select(const QString& sql, qint64 id)
 
 qint64 TestChatImportExport::rows(const QString& table)
 {
-    auto body = [table](Connection& c) { return TestDatabase::count(c, table); };
-    return TestDatabase::runNow(m_app->database(), body);
+    return ImportTest::rows(m_app->database(), table);
 }
 
 // Real chat files of other programs: `title` and `messages` of the stored chat, or the error.

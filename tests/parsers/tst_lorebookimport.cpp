@@ -1,10 +1,10 @@
-#include "../data/testdatabase.h"
 #include "app/appcontext.h"
 #include "core/errors/lorebookimportexception.h"
 #include "data/database/appdatabase.h"
 #include "data/database/statement.h"
 #include "data/parsers/lorebookimportservice.h"
 #include "domain/repositories/lorebookrepository.h"
+#include "importtestsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,13 +12,9 @@
 #include <QTest>
 
 using BlockingWait::wait;
+using ImportTest::fixture;
 
 namespace {
-
-QString fixture(const QString& relative)
-{
-    return QStringLiteral(LOOMWELL_FIXTURES_DIR "/") + relative;
-}
 
 QByteArray manyEntries(int count)
 {
@@ -82,18 +78,13 @@ TestLorebookImport::Outcome TestLorebookImport::importPath(const QString& path)
 
 TestLorebookImport::Outcome TestLorebookImport::importBytes(const QByteArray& bytes)
 {
-    const QString path = m_dir.filePath(QStringLiteral("book-%1.json").arg(m_run));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the book");
-    file.close();
-    return importPath(path);
+    return importPath(
+        ImportTest::writeFile(m_dir.filePath(QStringLiteral("book-%1.json").arg(m_run)), bytes));
 }
 
 qint64 TestLorebookImport::rows(const QString& table)
 {
-    auto body = [table](Connection& c) { return TestDatabase::count(c, table); };
-    return TestDatabase::runNow(m_app->database(), body);
+    return ImportTest::rows(m_app->database(), table);
 }
 
 // `names` are the stored entries' names in order; `error` the exact message of a refused file.

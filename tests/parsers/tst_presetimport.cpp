@@ -1,5 +1,6 @@
 #include "core/errors/appexception.h"
 #include "data/parsers/stimportservice.h"
+#include "importtestsupport.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -10,11 +11,6 @@
 namespace {
 
 using Type = StImportWarningType;
-
-QString fixture(const QString& relative)
-{
-    return QStringLiteral(LOOMWELL_FIXTURES_DIR "/") + relative;
-}
 
 QJsonObject block(const QString& id, const QString& content, const QJsonObject& extra = {})
 {
@@ -110,7 +106,7 @@ void TestPresetImport::importsRealPresets()
     QFETCH(QString, file);
     QFETCH(QString, preHistory);
     QFETCH(QList<StImportWarning>, warnings);
-    QFile input(fixture(file));
+    QFile input(ImportTest::fixture(file));
     if (!input.open(QIODevice::ReadOnly))
         QSKIP("the shared fixtures are not here");
     const QString fileName = QFileInfo(file).fileName();

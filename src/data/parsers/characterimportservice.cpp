@@ -6,7 +6,7 @@
 #include "core/utils/importfileguard.h"
 #include "core/utils/logger.h"
 #include "domain/repositories/characterrepository.h"
-#include "domain/repositories/lorebookrepository.h"
+#include "parsedbookwriter.h"
 #include "pngmetadatareader.h"
 #include "textfilereader.h"
 
@@ -138,15 +138,8 @@ QCoro::Task<void> CharacterImportService::persistLorebook(
 {
     // One transaction: a failed entry leaves no lorebook behind, and the character stands.
     try {
-        const QDateTime now = QDateTime::currentDateTime();
-        const LorebookEntity lorebook
-            = book.toLorebook(QStringLiteral("Character Lorebook"), characterId, now);
-        const qint64 id
-            = co_await m_lorebooks.createLorebookWithEntries(lorebook, book.toEntries(0, now));
-        logger.info(QStringLiteral("Created lorebook \"%1\" with id %2 (%3 entries)")
-                        .arg(lorebook.name())
-                        .arg(id)
-                        .arg(book.entries.size()));
+        co_await ParsedBookWriter::store(m_lorebooks, std::move(book),
+            QStringLiteral("Character Lorebook"), characterId, logger);
     } catch (const std::exception& error) {
         logger.error(QStringLiteral("Failed to persist lorebook"), error);
     }

@@ -5,11 +5,10 @@
 #include "core/errors/lorebookimportexception.h"
 #include "core/utils/importfileguard.h"
 #include "core/utils/logger.h"
-#include "domain/repositories/lorebookrepository.h"
 #include "jsonkeyorder.h"
+#include "parsedbookwriter.h"
 #include "textfilereader.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -98,17 +97,9 @@ QJsonObject LorebookImportService::detectAndExtract(const QJsonObject& root, con
 QCoro::Task<qint64> LorebookImportService::persistLorebook(ParsedCharacterBook book)
 {
     try {
-        const QDateTime now = QDateTime::currentDateTime();
-        const LorebookEntity lorebook
-            = book.toLorebook(QStringLiteral("Imported Lorebook"), std::nullopt, now);
         // One transaction: a failure leaves no part of the lorebook behind.
-        const qint64 id
-            = co_await m_lorebooks.createLorebookWithEntries(lorebook, book.toEntries(0, now));
-        logger.info(QStringLiteral("Created lorebook \"%1\" with id %2 (%3 entries)")
-                        .arg(lorebook.name())
-                        .arg(id)
-                        .arg(book.entries.size()));
-        co_return id;
+        co_return co_await ParsedBookWriter::store(m_lorebooks, std::move(book),
+            QStringLiteral("Imported Lorebook"), std::nullopt, logger);
     } catch (const std::exception& error) {
         logger.error(QStringLiteral("Failed to persist lorebook import"), error);
         throw LorebookImportException(
