@@ -17,6 +17,8 @@ void TestHtmlSanitizer::cleans_data()
 
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("plain line feeds collapse") << "\n a\n\n\n\nb \n"
+                                               << "a\n\nb";
     QTest::newRow("plain text is only trimmed") << "  plain  "
                                                 << "plain";
     QTest::newRow("paragraphs") << "<p>a</p><p>b</p>"

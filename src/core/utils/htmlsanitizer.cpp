@@ -54,6 +54,13 @@ QString sanitizeHtml(const QString& text)
     static const QRegularExpression manyLineFeeds(QStringLiteral("\\n{3,}"));
 
     QString result = text;
+    // Without "<" or "&" there is no tag and no reference: only the line feeds and the ends
+    // change. Most chat text is like that, and the expressions cost most of an import.
+    if (!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('&'))) {
+        if (text.contains(QLatin1String("\n\n\n")))
+            result.replace(manyLineFeeds, QStringLiteral("\n\n"));
+        return result.trimmed();
+    }
     result.replace(lineBreak, QStringLiteral("\n"));
     result.replace(blockEnd, QStringLiteral("\n\n"));
     result.replace(emphasisOpen, QStringLiteral("*"));

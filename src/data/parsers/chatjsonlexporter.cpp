@@ -8,9 +8,53 @@ namespace {
 
 using Members = QList<std::pair<QString, QString>>;
 
+// A JSON string literal. Written by hand: going through QJsonDocument for every text of a chat
+// of ten thousand messages costs most of an export.
 QString json(const QString& value)
 {
-    return OrderedJson::text(QJsonValue(value));
+    static const char hex[] = "0123456789abcdef";
+    QString out;
+    out.reserve(value.size() + 8);
+    out += QLatin1Char('"');
+    const qsizetype size = value.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = value.at(i).unicode();
+        switch (c) {
+        case u'"':
+            out += QLatin1String("\\\"");
+            continue;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            continue;
+        case u'\n':
+            out += QLatin1String("\\n");
+            continue;
+        case u'\r':
+            out += QLatin1String("\\r");
+            continue;
+        case u'\t':
+            out += QLatin1String("\\t");
+            continue;
+        default:
+            break;
+        }
+        const bool pairedHigh = QChar::isHighSurrogate(c) && i + 1 < size
+            && QChar::isLowSurrogate(value.at(i + 1).unicode());
+        if (pairedHigh) {
+            out += value.at(i);
+            out += value.at(++i);
+        } else if (c < 0x20 || QChar::isSurrogate(c)) {
+            // Control characters and unpaired surrogate halves as escapes, so nothing is lost
+            // on the way through UTF-8.
+            out += QLatin1String("\\u");
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += QLatin1Char(hex[(c >> shift) & 0xF]);
+        } else {
+            out += QChar(c);
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
 }
 
 QString json(bool value)

@@ -7,6 +7,7 @@
 #include "data/database/appdatabase.h"
 #include "data/database/connection.h"
 #include "data/database/tables/chatsummariestable.h"
+#include "data/database/tables/tableinserter.h"
 #include "data/database/tables/tablewriter.h"
 #include "data/database/timestamp.h"
 #include "data/database/transaction.h"
@@ -494,16 +495,19 @@ qint64 MessagesDao::batchInsertChatWithMessages(Connection& connection,
 {
     return inTransaction(connection, [&] {
         const qint64 chatId = ChatsDao::insertChat(connection, chat);
+        // Statements prepared once for the whole batch.
+        TableInserter messageInserter(connection, messagesTable);
+        TableInserter alternativeInserter(connection, alternativesTable);
         for (int position = 0; position < messages.size(); ++position) {
             db::MessagesCompanion message = messages.at(position);
             message.chatId = chatId;
-            const qint64 messageId = TableWriter::insert(connection, messagesTable, message);
+            const qint64 messageId = messageInserter.insertRecord(message);
             const auto found = alternatives.constFind(position);
             if (found == alternatives.cend())
                 continue;
             for (db::MessageAlternativesCompanion alternative : *found) {
                 alternative.messageId = messageId;
-                TableWriter::insert(connection, alternativesTable, alternative);
+                alternativeInserter.insertRecord(alternative);
             }
         }
         refreshChatMetadata(connection, chatId);
