@@ -33,6 +33,7 @@
 #include "data/repositories/settingsrepositoryimpl.h"
 #include "data/repositories/systempromptrepositoryimpl.h"
 #include "domain/services/chatcontextresolver.h"
+#include "domain/services/chatstarter.h"
 #include "domain/services/contextbuilder.h"
 #include "domain/services/lorebookservice.h"
 #include "domain/services/systempromptresolver.h"
@@ -286,5 +287,13 @@ ChatExportService& AppContext::chatExportService() const
     return lazily(m_chatExportService, [this] {
         return std::make_unique<ChatExportService>(messagesDao(), chatsDao(), characterRepository(),
             personaRepository(), &chatSummariesDao());
+    });
+}
+
+ChatStarter& AppContext::chatStarter() const
+{
+    return lazily(m_chatStarter, [this] {
+        return std::make_unique<ChatStarter>(*m_database, chatRepository(),
+            systemPromptRepository(), lorebookRepository(), settingsRepository());
     });
 }

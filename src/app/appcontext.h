@@ -45,6 +45,7 @@ class CharacterImportService;
 class LorebookImportService;
 class ChatImportService;
 class ChatExportService;
+class ChatStarter;
 
 // The service graph: every long-lived service of the app, built on first use and kept for the
 // whole run. Screens reach services through here, never by constructing them. Destroying the
@@ -111,6 +112,8 @@ public:
     LorebookImportService& lorebookImportService() const;
     ChatImportService& chatImportService() const;
     ChatExportService& chatExportService() const;
+    // Starting a chat with a character, as the character sheet does.
+    ChatStarter& chatStarter() const;
 
     // The client for the configured endpoint. It is rebuilt only when the base URL or the
     // provider changes; other settings (model, temperature, ...) are read per request.
@@ -170,6 +173,7 @@ private:
     mutable std::unique_ptr<LorebookImportService> m_lorebookImportService;
     mutable std::unique_ptr<ChatImportService> m_chatImportService;
     mutable std::unique_ptr<ChatExportService> m_chatExportService;
+    mutable std::unique_ptr<ChatStarter> m_chatStarter;
 
     mutable std::shared_ptr<ApiClient> m_apiClient;
     mutable ApiClientInputs m_apiClientInputs;

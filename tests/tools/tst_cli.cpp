@@ -12,6 +12,7 @@ private slots:
     void roundTripsAChat();
     void reportsEveryFile();
     void guardsSettings();
+    void startsAChat();
 
 private:
     struct Run {
@@ -96,6 +97,30 @@ void TestCli::guardsSettings()
     QCOMPARE(cli({ "config", "set", "no_such_key", "1" }).code, 1);
     QCOMPARE(cli({ "config", "set", "generation_temperature", "1.25" }).code, 0);
     QCOMPARE(cli({ "config", "get", "generation_temperature" }).lines, QStringList { "1.25" });
+}
+
+void TestCli::startsAChat()
+{
+    const QString card = write(QStringLiteral("greeter.json"),
+        R"({"data":{"name":"Greeter","first_mes":"Hi.","alternate_greetings":["Hello.", " ", "Hey."],
+            "character_book":{"entries":[{"keys":["k"]}]}}})");
+    const Run imported = cli({ "import", card });
+    const QString id = imported.lines.value(0).section(QLatin1Char(' '), -1);
+    const Run started = cli({ "new-chat", id });
+    QCOMPARE(started.code, 0);
+    const QString chatId = started.lines.value(0);
+    const QString out = m_dir.filePath(QStringLiteral("greeting.jsonl"));
+    QCOMPARE(cli({ "export-chat", chatId, out }).code, 0);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 2);
+    // The first message and the greetings are the swipes of the opening message.
+    QVERIFY2(lines[1].contains(R"("mes":"Hi.")")
+            && lines[1].contains(R"("swipes":["Hi.","Hello.","Hey."])"),
+        lines[1].constData());
+    QVERIFY(cli({ "list", "chats" }).lines.contains(chatId + "\t" + id + "\t1\tGreeter"));
+    QCOMPARE(cli({ "new-chat", "999" }).code, 1);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

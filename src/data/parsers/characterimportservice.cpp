@@ -138,8 +138,9 @@ QCoro::Task<void> CharacterImportService::persistLorebook(
 {
     // One transaction: a failed entry leaves no lorebook behind, and the character stands.
     try {
-        co_await ParsedBookWriter::store(m_lorebooks, std::move(book),
-            QStringLiteral("Character Lorebook"), characterId, logger);
+        const QString fallbackName = QStringLiteral("Character Lorebook");
+        co_await ParsedBookWriter::store(
+            m_lorebooks, std::move(book), fallbackName, characterId, logger);
     } catch (const std::exception& error) {
         logger.error(QStringLiteral("Failed to persist lorebook"), error);
     }

@@ -55,12 +55,16 @@ QCoro::Task<QString> ChatExportService::suggestedFileName(qint64 chatId)
 
 QCoro::Task<QString> ChatExportService::exportToText(qint64 chatId)
 {
-    co_return ChatJsonlExporter::exportToJsonl(co_await gatherExportData(chatId));
+    // Results are named before use: GCC 12 destroys temporaries inside a co_await expression
+    // twice.
+    const ChatExportData data = co_await gatherExportData(chatId);
+    co_return ChatJsonlExporter::exportToJsonl(data);
 }
 
 QCoro::Task<QString> ChatExportService::exportToPath(qint64 chatId, QString path)
 {
-    const QByteArray bytes = (co_await exportToText(chatId)).toUtf8();
+    const QString text = co_await exportToText(chatId);
+    const QByteArray bytes = text.toUtf8();
     // Written beside the target and renamed over it, so a failed write never leaves half a
     // file where a good export was.
     QSaveFile file(path);
@@ -85,7 +89,9 @@ QCoro::Task<ChatExportData> ChatExportService::gatherExportData(qint64 chatId)
             QString userName = QStringLiteral("User");
             if (chat.personaId) {
                 try {
-                    userName = (co_await m_personas.getPersonaById(*chat.personaId)).name();
+                    const PersonaEntity persona
+                        = co_await m_personas.getPersonaById(*chat.personaId);
+                    userName = persona.name();
                 } catch (const std::exception&) {
                     userName = QStringLiteral("User");
                 }

@@ -98,8 +98,9 @@ QCoro::Task<qint64> LorebookImportService::persistLorebook(ParsedCharacterBook b
 {
     try {
         // One transaction: a failure leaves no part of the lorebook behind.
-        co_return co_await ParsedBookWriter::store(m_lorebooks, std::move(book),
-            QStringLiteral("Imported Lorebook"), std::nullopt, logger);
+        const QString fallbackName = QStringLiteral("Imported Lorebook");
+        co_return co_await ParsedBookWriter::store(
+            m_lorebooks, std::move(book), fallbackName, std::nullopt, logger);
     } catch (const std::exception& error) {
         logger.error(QStringLiteral("Failed to persist lorebook import"), error);
         throw LorebookImportException(

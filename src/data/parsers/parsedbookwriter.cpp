@@ -10,8 +10,9 @@ QCoro::Task<qint64> ParsedBookWriter::store(LorebookRepository& lorebooks, Parse
 {
     const QDateTime now = QDateTime::currentDateTime();
     const LorebookEntity lorebook = book.toLorebook(fallbackName, characterId, now);
-    const qint64 id
-        = co_await lorebooks.createLorebookWithEntries(lorebook, book.toEntries(0, now));
+    // Named before awaiting: GCC 12 destroys temporaries inside a co_await expression twice.
+    const QList<LorebookEntryEntity> entries = book.toEntries(0, now);
+    const qint64 id = co_await lorebooks.createLorebookWithEntries(lorebook, entries);
     logger.info(QStringLiteral("Created lorebook \"%1\" with id %2 (%3 entries)")
                     .arg(lorebook.name())
                     .arg(id)

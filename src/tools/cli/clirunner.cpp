@@ -16,7 +16,9 @@
 #include "data/parsers/textfilereader.h"
 #include "domain/entities/appsettingsentity.h"
 #include "domain/entities/settingkeys.h"
+#include "domain/repositories/characterrepository.h"
 #include "domain/repositories/systempromptrepository.h"
+#include "domain/services/chatstarter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +83,7 @@ QString CliRunner::usage()
         "Usage: loomwell-cli [--db PATH] COMMAND ...\n"
         "  import [--character ID] FILE...   import cards, lorebooks, presets or chats\n"
         "  export-chat CHAT_ID FILE          write a chat as a JSONL file\n"
+        "  new-chat CHARACTER_ID             start a chat and print its id\n"
         "  list characters|chats|lorebooks|prompts\n"
         "  config get KEY | config set KEY JSON\n"
         "  set-api-key                       read the API key from standard input\n");
@@ -98,6 +101,8 @@ int CliRunner::run(const QStringList& arguments)
         return importFiles(rest);
     if (command == QLatin1String("export-chat"))
         return exportChat(rest);
+    if (command == QLatin1String("new-chat"))
+        return newChat(rest);
     if (command == QLatin1String("list"))
         return list(rest);
     if (command == QLatin1String("config"))
@@ -234,6 +239,25 @@ int CliRunner::exportChat(const QStringList& arguments)
         return 0;
     } catch (const std::exception& error) {
         m_out << "failed chat " << chatId << ": " << messageOf(error) << "\n";
+        return 1;
+    }
+}
+
+int CliRunner::newChat(const QStringList& arguments)
+{
+    bool ok = false;
+    const qint64 characterId = arguments.value(0).toLongLong(&ok);
+    if (arguments.size() != 1 || !ok) {
+        m_err << usage();
+        return 2;
+    }
+    try {
+        const CharacterEntity character
+            = wait(m_app.characterRepository().getCharacterById(characterId));
+        m_out << wait(m_app.chatStarter().startChat(character)) << "\n";
+        return 0;
+    } catch (const std::exception& error) {
+        m_err << "Failed to start a chat: " << messageOf(error) << "\n";
         return 1;
     }
 }
