@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench format clean
+.PHONY: run test build deps configure bench fuzz format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -27,6 +27,15 @@ bench: build
 	XDG_RUNTIME_DIR="$$scratch" XDG_CACHE_HOME="$$scratch/cache" \
 	QT_QPA_PLATFORM="$${platform:-xcb}" \
 	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/bench/startup_bench $(BENCH_ARGS)
+
+# libFuzzer targets of the file readers (clang; not part of `make test`). Each runs for
+# FUZZ_SECONDS on a corpus seeded from the shared fixtures; findings land in build-fuzz/.
+FUZZ_SECONDS ?= 300
+FUZZ_FIXTURES ?= $(abspath ../shared/fixtures)
+fuzz:
+	@CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build-fuzz -j2
+	@scripts/run-fuzzers.sh build-fuzz "$(FUZZ_FIXTURES)" $(FUZZ_SECONDS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

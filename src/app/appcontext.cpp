@@ -20,6 +20,10 @@
 #include "data/database/daos/personasdao.h"
 #include "data/database/daos/settingsdao.h"
 #include "data/database/daos/systempromptsdao.h"
+#include "data/parsers/characterimportservice.h"
+#include "data/parsers/chatexportservice.h"
+#include "data/parsers/chatimportservice.h"
+#include "data/parsers/lorebookimportservice.h"
 #include "data/repositories/characterrepositoryimpl.h"
 #include "data/repositories/chatfoldersrepositoryimpl.h"
 #include "data/repositories/chatrepositoryimpl.h"
@@ -30,11 +34,15 @@
 #include "data/repositories/systempromptrepositoryimpl.h"
 #include "domain/services/chatcontextresolver.h"
 #include "domain/services/chatservice.h"
+#include "domain/services/chatstarter.h"
 #include "domain/services/contextbuilder.h"
 #include "domain/services/ghostwritingservice.h"
 #include "domain/services/lorebookservice.h"
 #include "domain/services/summaryservice.h"
 #include "domain/services/systempromptresolver.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -292,4 +300,45 @@ LorebookService& AppContext::lorebookService() const
 ContextBuilder& AppContext::contextBuilder() const
 {
     return lazily(m_contextBuilder, [] { return std::make_unique<ContextBuilder>(); });
+}
+
+QString AppContext::avatarsDirectory() const
+{
+    return QFileInfo(m_database->path()).absoluteDir().filePath(QStringLiteral("avatars"));
+}
+
+CharacterImportService& AppContext::characterImportService() const
+{
+    return lazily(m_characterImportService, [this] {
+        return std::make_unique<CharacterImportService>(
+            characterRepository(), lorebookRepository(), avatarsDirectory());
+    });
+}
+
+LorebookImportService& AppContext::lorebookImportService() const
+{
+    return lazily(m_lorebookImportService,
+        [this] { return std::make_unique<LorebookImportService>(lorebookRepository()); });
+}
+
+ChatImportService& AppContext::chatImportService() const
+{
+    return lazily(m_chatImportService,
+        [this] { return std::make_unique<ChatImportService>(messagesDao(), &chatSummariesDao()); });
+}
+
+ChatExportService& AppContext::chatExportService() const
+{
+    return lazily(m_chatExportService, [this] {
+        return std::make_unique<ChatExportService>(messagesDao(), chatsDao(), characterRepository(),
+            personaRepository(), &chatSummariesDao());
+    });
+}
+
+ChatStarter& AppContext::chatStarter() const
+{
+    return lazily(m_chatStarter, [this] {
+        return std::make_unique<ChatStarter>(*m_database, chatRepository(),
+            systemPromptRepository(), lorebookRepository(), settingsRepository());
+    });
 }

@@ -42,6 +42,11 @@ class SystemPromptResolver;
 class ChatContextResolver;
 class LorebookService;
 class ContextBuilder;
+class CharacterImportService;
+class LorebookImportService;
+class ChatImportService;
+class ChatExportService;
+class ChatStarter;
 class ChatService;
 class SummaryService;
 class GhostwritingService;
@@ -107,6 +112,15 @@ public:
     LorebookService& lorebookService() const;
     ContextBuilder& contextBuilder() const;
 
+    // Import and export. Avatars are copied into the folder `avatars` beside the database.
+    QString avatarsDirectory() const;
+    CharacterImportService& characterImportService() const;
+    LorebookImportService& lorebookImportService() const;
+    ChatImportService& chatImportService() const;
+    ChatExportService& chatExportService() const;
+    // Starting a chat with a character, as the character sheet does.
+    ChatStarter& chatStarter() const;
+
     // The client for the configured endpoint. It is rebuilt only when the base URL or the
     // provider changes; other settings (model, temperature, ...) are read per request.
     std::shared_ptr<OpenAIClient> apiClient() const;
@@ -167,6 +181,12 @@ private:
     mutable std::unique_ptr<ChatContextResolver> m_chatContextResolver;
     mutable std::unique_ptr<LorebookService> m_lorebookService;
     mutable std::unique_ptr<ContextBuilder> m_contextBuilder;
+
+    mutable std::unique_ptr<CharacterImportService> m_characterImportService;
+    mutable std::unique_ptr<LorebookImportService> m_lorebookImportService;
+    mutable std::unique_ptr<ChatImportService> m_chatImportService;
+    mutable std::unique_ptr<ChatExportService> m_chatExportService;
+    mutable std::unique_ptr<ChatStarter> m_chatStarter;
 
     mutable std::shared_ptr<OpenAIClient> m_apiClient;
     mutable std::shared_ptr<SummaryService> m_summaryService;

@@ -60,6 +60,16 @@ QCoro::Task<qint64> LorebookRepositoryImpl::createEntry(LorebookEntryEntity entr
     co_return co_await m_dao.insertEntry(toNewRow(entry));
 }
 
+QCoro::Task<qint64> LorebookRepositoryImpl::createLorebookWithEntries(
+    LorebookEntity lorebook, QList<LorebookEntryEntity> entries)
+{
+    QList<db::LorebookEntriesCompanion> rows;
+    rows.reserve(entries.size());
+    for (const LorebookEntryEntity& entry : entries)
+        rows.append(toNewRow(entry));
+    co_return co_await m_dao.insertLorebookWithEntries(toNewRow(lorebook), std::move(rows));
+}
+
 QCoro::Task<void> LorebookRepositoryImpl::updateEntry(LorebookEntryEntity entry)
 {
     co_await m_dao.updateEntry(toUpdatedRow(entry));

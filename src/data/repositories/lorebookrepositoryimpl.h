@@ -19,6 +19,8 @@ public:
     QCoro::Task<QList<LorebookEntryEntity>> getEntriesForLorebook(qint64 lorebookId) override;
     Watch<QList<LorebookEntryEntity>> watchEntriesForLorebook(qint64 lorebookId) override;
     QCoro::Task<qint64> createEntry(LorebookEntryEntity entry) override;
+    QCoro::Task<qint64> createLorebookWithEntries(
+        LorebookEntity lorebook, QList<LorebookEntryEntity> entries) override;
     QCoro::Task<void> updateEntry(LorebookEntryEntity entry) override;
     QCoro::Task<void> deleteEntry(qint64 id) override;
 

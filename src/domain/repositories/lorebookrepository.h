@@ -21,6 +21,10 @@ public:
     virtual QCoro::Task<QList<LorebookEntryEntity>> getEntriesForLorebook(qint64 lorebookId) = 0;
     virtual Watch<QList<LorebookEntryEntity>> watchEntriesForLorebook(qint64 lorebookId) = 0;
     virtual QCoro::Task<qint64> createEntry(LorebookEntryEntity entry) = 0;
+    // A new lorebook with all its entries, all or nothing; returns the lorebook's id.
+    virtual QCoro::Task<qint64> createLorebookWithEntries(
+        LorebookEntity lorebook, QList<LorebookEntryEntity> entries)
+        = 0;
     virtual QCoro::Task<void> updateEntry(LorebookEntryEntity entry) = 0;
     virtual QCoro::Task<void> deleteEntry(qint64 id) = 0;
 };

@@ -4,6 +4,7 @@
 #include "data/database/appdatabase.h"
 #include "data/database/connection.h"
 #include "data/database/tables/tablewriter.h"
+#include "data/database/transaction.h"
 
 namespace {
 
@@ -80,6 +81,14 @@ Watch<QList<db::LorebookEntry>> LorebooksDao::watchEntriesForLorebook(qint64 lor
 QCoro::Task<qint64> LorebooksDao::insertEntry(db::LorebookEntriesCompanion entry)
 {
     auto body = [entry](Connection& c) { return insertEntry(c, entry); };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<qint64> LorebooksDao::insertLorebookWithEntries(
+    db::LorebooksCompanion lorebook, QList<db::LorebookEntriesCompanion> entries)
+{
+    auto body = [lorebook, entries](
+                    Connection& c) { return insertLorebookWithEntries(c, lorebook, entries); };
     co_return co_await m_database.run(body);
 }
 
@@ -162,6 +171,19 @@ QList<db::LorebookEntry> LorebooksDao::getEntriesForLorebook(
 qint64 LorebooksDao::insertEntry(Connection& connection, const db::LorebookEntriesCompanion& entry)
 {
     return TableWriter::insert(connection, entriesTable, entry);
+}
+
+qint64 LorebooksDao::insertLorebookWithEntries(Connection& connection,
+    const db::LorebooksCompanion& lorebook, const QList<db::LorebookEntriesCompanion>& entries)
+{
+    return inTransaction(connection, [&] {
+        const qint64 id = insertLorebook(connection, lorebook);
+        for (db::LorebookEntriesCompanion entry : entries) {
+            entry.lorebookId = id;
+            insertEntry(connection, entry);
+        }
+        return id;
+    });
 }
 
 bool LorebooksDao::updateEntry(Connection& connection, const db::LorebookEntriesCompanion& entry)

@@ -35,6 +35,10 @@ public:
     QCoro::Task<bool> updateEntry(db::LorebookEntriesCompanion entry);
     // Also removes the entry's active rows in every chat.
     QCoro::Task<int> deleteEntry(qint64 entryId);
+    // A new lorebook and all its entries in one transaction: either all of them are stored or
+    // none. The entries' `lorebookId` is set to the new lorebook's id.
+    QCoro::Task<qint64> insertLorebookWithEntries(
+        db::LorebooksCompanion lorebook, QList<db::LorebookEntriesCompanion> entries);
 
     // Linking twice is harmless. A chat or lorebook that does not exist fails on the foreign key.
     QCoro::Task<void> linkLorebookToChat(qint64 chatId, qint64 lorebookId);
@@ -55,6 +59,8 @@ public:
     static qint64 insertEntry(Connection& connection, const db::LorebookEntriesCompanion& entry);
     static bool updateEntry(Connection& connection, const db::LorebookEntriesCompanion& entry);
     static int deleteEntry(Connection& connection, qint64 entryId);
+    static qint64 insertLorebookWithEntries(Connection& connection,
+        const db::LorebooksCompanion& lorebook, const QList<db::LorebookEntriesCompanion>& entries);
 
     static void linkLorebookToChat(Connection& connection, qint64 chatId, qint64 lorebookId);
     static int unlinkLorebookFromChat(Connection& connection, qint64 chatId, qint64 lorebookId);

@@ -7,6 +7,7 @@
 #include "data/database/appdatabase.h"
 #include "data/database/connection.h"
 #include "data/database/tables/chatsummariestable.h"
+#include "data/database/tables/tableinserter.h"
 #include "data/database/tables/tablewriter.h"
 #include "data/database/timestamp.h"
 #include "data/database/transaction.h"
@@ -110,6 +111,13 @@ QCoro::Task<qint64> MessagesDao::getNextAlternativeIndex(qint64 messageId)
 QCoro::Task<QList<db::MessageAlternative>> MessagesDao::getAlternativesForMessage(qint64 messageId)
 {
     auto body = [messageId](Connection& c) { return getAlternativesForMessage(c, messageId); };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<QHash<qint64, QList<db::MessageAlternative>>> MessagesDao::getAlternativesForChat(
+    qint64 chatId)
+{
+    auto body = [chatId](Connection& c) { return getAlternativesForChat(c, chatId); };
     co_return co_await m_database.run(body);
 }
 
@@ -271,6 +279,22 @@ qint64 MessagesDao::getNextAlternativeIndex(Connection& connection, qint64 messa
         QStringLiteral("SELECT COALESCE(MAX(alternative_index), -1) + 1 AS next_idx "
                        "FROM message_alternatives WHERE message_id = ?"),
         { messageId });
+}
+
+QHash<qint64, QList<db::MessageAlternative>> MessagesDao::getAlternativesForChat(
+    Connection& connection, qint64 chatId)
+{
+    Statement statement = connection.prepare(
+        QStringLiteral("SELECT a.* FROM message_alternatives a JOIN messages m "
+                       "ON m.id = a.message_id WHERE m.chat_id = ? "
+                       "ORDER BY a.message_id, a.alternative_index"));
+    statement.bind(1, chatId);
+    QHash<qint64, QList<db::MessageAlternative>> byMessage;
+    while (statement.step()) {
+        db::MessageAlternative alternative = db::MessageAlternative::fromStatement(statement);
+        byMessage[alternative.messageId].append(std::move(alternative));
+    }
+    return byMessage;
 }
 
 QList<db::MessageAlternative> MessagesDao::getAlternativesForMessage(
@@ -471,16 +495,19 @@ qint64 MessagesDao::batchInsertChatWithMessages(Connection& connection,
 {
     return inTransaction(connection, [&] {
         const qint64 chatId = ChatsDao::insertChat(connection, chat);
+        // Statements prepared once for the whole batch.
+        TableInserter messageInserter(connection, messagesTable);
+        TableInserter alternativeInserter(connection, alternativesTable);
         for (int position = 0; position < messages.size(); ++position) {
             db::MessagesCompanion message = messages.at(position);
             message.chatId = chatId;
-            const qint64 messageId = TableWriter::insert(connection, messagesTable, message);
+            const qint64 messageId = messageInserter.insertRecord(message);
             const auto found = alternatives.constFind(position);
             if (found == alternatives.cend())
                 continue;
             for (db::MessageAlternativesCompanion alternative : *found) {
                 alternative.messageId = messageId;
-                TableWriter::insert(connection, alternativesTable, alternative);
+                alternativeInserter.insertRecord(alternative);
             }
         }
         refreshChatMetadata(connection, chatId);

@@ -5,6 +5,7 @@
 #include "data/database/tables/messagealternativestable.h"
 #include "data/database/tables/messagestable.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -43,6 +44,7 @@ public:
     QCoro::Task<qint64> getNextAlternativeIndex(qint64 messageId);
     QCoro::Task<QList<db::MessageAlternative>> getAlternativesForMessage(qint64 messageId);
     Watch<QList<db::MessageAlternative>> watchAlternativesForMessage(qint64 messageId);
+    QCoro::Task<QHash<qint64, QList<db::MessageAlternative>>> getAlternativesForChat(qint64 chatId);
 
     // Writes.
     QCoro::Task<qint64> insertMessage(db::MessagesCompanion message);
@@ -75,6 +77,10 @@ public:
     static qint64 getNextAlternativeIndex(Connection& connection, qint64 messageId);
     static QList<db::MessageAlternative> getAlternativesForMessage(
         Connection& connection, qint64 messageId);
+    // Every alternative of the chat's messages in one query, by message id, each list ordered by
+    // alternative index: reading them message by message costs a statement per message.
+    static QHash<qint64, QList<db::MessageAlternative>> getAlternativesForChat(
+        Connection& connection, qint64 chatId);
 
     static qint64 insertMessage(Connection& connection, const db::MessagesCompanion& message);
     static qint64 insertAssistantMessageWithInitialAlternative(Connection& connection,

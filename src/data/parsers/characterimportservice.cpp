@@ -1,0 +1,196 @@
+#include "characterimportservice.h"
+
+#include "characterv2parser.h"
+#include "core/constants/importlimits.h"
+#include "core/errors/characterimportexception.h"
+#include "core/utils/importfileguard.h"
+#include "core/utils/logger.h"
+#include "domain/repositories/characterrepository.h"
+#include "parsedbookwriter.h"
+#include "pngmetadatareader.h"
+#include "textfilereader.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const Logger logger("CharacterImportService");
+
+} // namespace
+
+CharacterImportService::CharacterImportService(
+    CharacterRepository& characters, LorebookRepository& lorebooks, QString avatarsDirectory)
+    : m_characters(characters)
+    , m_lorebooks(lorebooks)
+    , m_avatarsDirectory(std::move(avatarsDirectory))
+{
+}
+
+QString CharacterImportService::fileExtension(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? QString() : name.mid(dot).toLower();
+}
+
+QCoro::Task<qint64> CharacterImportService::importFromPath(QString path)
+{
+    const QString extension = fileExtension(path);
+    if (extension == QLatin1String(".png")) {
+        ImportFileGuard::throwIfFileTooLarge<CharacterImportException>(
+            QString::fromLatin1(ImportLimits::characterPngLabel), path,
+            ImportLimits::characterPngBytes);
+        co_return co_await importFromPng(path);
+    }
+    if (extension == QLatin1String(".json")) {
+        ImportFileGuard::throwIfFileTooLarge<CharacterImportException>(
+            QString::fromLatin1(ImportLimits::characterJsonLabel), path,
+            ImportLimits::characterJsonBytes);
+        co_return co_await importFromJsonFile(path);
+    }
+    throw CharacterImportException(
+        QStringLiteral("Unsupported file type: %1 (expected .png or .json)").arg(extension));
+}
+
+QCoro::Task<qint64> CharacterImportService::importFromPng(QString path)
+{
+    const std::optional<QString> json = PngMetadataReader::extractCharacterJson(path);
+    if (!json) {
+        throw CharacterImportException(
+            QStringLiteral("No character data found in PNG. Make sure the file is a valid "
+                           "character card with embedded metadata."));
+    }
+    std::optional<CharacterParseResult> result = CharacterV2Parser::parseV2(*json);
+    if (!result)
+        throw CharacterImportException(QStringLiteral("Failed to parse character data from PNG"));
+    validateCharacterBook(result->characterBook);
+    const std::optional<QString> avatar = saveAvatarFromFile(path);
+    co_return co_await persistCharacter(std::move(*result), avatar);
+}
+
+QCoro::Task<qint64> CharacterImportService::importFromJsonFile(QString path)
+{
+    std::optional<CharacterParseResult> result;
+    try {
+        result = CharacterV2Parser::parseV2(TextFileReader::readUtf8(path));
+    } catch (const std::exception& error) {
+        logger.error(QStringLiteral("Error reading JSON file"), error);
+        throw CharacterImportException(
+            QStringLiteral("Could not read file: ") + QString::fromUtf8(error.what()));
+    }
+    if (!result)
+        throw CharacterImportException(QStringLiteral("Failed to parse character JSON file"));
+    validateCharacterBook(result->characterBook);
+    co_return co_await persistCharacter(std::move(*result), std::nullopt);
+}
+
+QCoro::Task<qint64> CharacterImportService::importFromJson(
+    QString jsonText, std::optional<QString> avatarSource)
+{
+    std::optional<CharacterParseResult> result = CharacterV2Parser::parseV2(jsonText);
+    if (!result)
+        throw CharacterImportException(QStringLiteral("Failed to parse character JSON"));
+    validateCharacterBook(result->characterBook);
+    std::optional<QString> avatar;
+    if (avatarSource) {
+        avatar = avatarSource->startsWith(QLatin1String("assets/"))
+            ? saveAvatarFromAsset(*avatarSource)
+            : saveAvatarFromFile(*avatarSource);
+    }
+    co_return co_await persistCharacter(std::move(*result), avatar);
+}
+
+void CharacterImportService::validateCharacterBook(const std::optional<ParsedCharacterBook>& book)
+{
+    if (book && book->entries.size() > ImportLimits::maxLorebookEntries) {
+        throw CharacterImportException(
+            QStringLiteral("Embedded lorebook has too many entries (%1). Maximum is 10000.")
+                .arg(book->entries.size()));
+    }
+}
+
+QCoro::Task<qint64> CharacterImportService::persistCharacter(
+    CharacterParseResult result, std::optional<QString> avatarPath)
+{
+    qint64 id = 0;
+    try {
+        CharacterEntity character = result.character;
+        if (avatarPath)
+            character = character.withAvatarPath(avatarPath);
+        id = co_await m_characters.createCharacter(character);
+        logger.info(
+            QStringLiteral("Created character \"%1\" with id %2").arg(character.name()).arg(id));
+    } catch (const std::exception& error) {
+        logger.error(QStringLiteral("Failed to persist character"), error);
+        throw CharacterImportException(
+            QStringLiteral("Database error: ") + QString::fromUtf8(error.what()));
+    }
+    if (result.characterBook)
+        co_await persistLorebook(std::move(*result.characterBook), id);
+    co_return id;
+}
+
+QCoro::Task<void> CharacterImportService::persistLorebook(
+    ParsedCharacterBook book, qint64 characterId)
+{
+    // One transaction: a failed entry leaves no lorebook behind, and the character stands.
+    try {
+        const QString fallbackName = QStringLiteral("Character Lorebook");
+        co_await ParsedBookWriter::store(
+            m_lorebooks, std::move(book), fallbackName, characterId, logger);
+    } catch (const std::exception& error) {
+        logger.error(QStringLiteral("Failed to persist lorebook"), error);
+    }
+}
+
+QString CharacterImportService::newAvatarPath(const QString& extension) const
+{
+    QDir().mkpath(m_avatarsDirectory);
+    const QDir folder(m_avatarsDirectory);
+    const QString stem
+        = QStringLiteral("avatar_") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    // Two imports within one millisecond (a folder of cards) must not share a file.
+    QString path = folder.filePath(stem + extension);
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = folder.filePath(stem + QLatin1Char('_') + QString::number(n) + extension);
+    return path;
+}
+
+std::optional<QString> CharacterImportService::saveAvatarFromFile(const QString& path) const
+{
+    const QString destination = newAvatarPath(QStringLiteral(".png"));
+    if (!QFile::copy(path, destination)) {
+        logger.error(QStringLiteral("Failed to save avatar"),
+            QStringLiteral("could not copy %1 to %2").arg(path, destination));
+        return std::nullopt;
+    }
+    if (!QFileInfo::exists(destination)) {
+        logger.error(
+            QStringLiteral("Avatar file copy succeeded but destination not found: ") + destination);
+        return std::nullopt;
+    }
+    return destination;
+}
+
+std::optional<QString> CharacterImportService::saveAvatarFromAsset(const QString& assetPath) const
+{
+    QFile asset(QStringLiteral(":/") + assetPath);
+    if (!asset.open(QIODevice::ReadOnly)) {
+        logger.error(QStringLiteral("Failed to save avatar from asset"), asset.errorString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = asset.readAll();
+    const QString destination
+        = newAvatarPath(QLatin1Char('.') + QFileInfo(assetPath).suffix().toLower());
+    QFile file(destination);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || file.write(bytes) != bytes.size()) {
+        logger.error(QStringLiteral("Failed to save avatar from asset"), file.errorString());
+        file.remove();
+        return std::nullopt;
+    }
+    return destination;
+}

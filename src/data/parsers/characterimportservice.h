@@ -1,0 +1,50 @@
+#pragma once
+
+#include "characterparseresult.h"
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class CharacterRepository;
+class LorebookRepository;
+
+// Imports character cards (PNG with the card in a text chunk, or plain JSON) as new characters.
+// A PNG card's image becomes the avatar, copied into the avatars folder under a name made from
+// the time, never from the card. An embedded lorebook is stored with the character, all its
+// entries or none; when storing it fails the character stays, without it. Every failure reaches
+// the caller as CharacterImportException, or ParseException from the PNG reader.
+class CharacterImportService {
+public:
+    CharacterImportService(
+        CharacterRepository& characters, LorebookRepository& lorebooks, QString avatarsDirectory);
+
+    // Dispatches on the extension (.png or .json, any letter case); returns the character id.
+    QCoro::Task<qint64> importFromPath(QString path);
+    // Card text the caller already holds. `avatarSource` is a packaged asset when it begins
+    // with "assets/" (read from the resources), any other text a file path.
+    QCoro::Task<qint64> importFromJson(QString jsonText, std::optional<QString> avatarSource);
+
+    QString avatarsDirectory() const { return m_avatarsDirectory; }
+
+    // The extension of a file name from its last dot, dot included, lower-cased; none for a
+    // name whose only dot is its first character.
+    static QString fileExtension(const QString& path);
+
+private:
+    QCoro::Task<qint64> importFromPng(QString path);
+    QCoro::Task<qint64> importFromJsonFile(QString path);
+    static void validateCharacterBook(const std::optional<ParsedCharacterBook>& book);
+    QCoro::Task<qint64> persistCharacter(
+        CharacterParseResult result, std::optional<QString> avatarPath);
+    QCoro::Task<void> persistLorebook(ParsedCharacterBook book, qint64 characterId);
+    std::optional<QString> saveAvatarFromFile(const QString& path) const;
+    std::optional<QString> saveAvatarFromAsset(const QString& assetPath) const;
+    // A file name in the avatars folder that no other avatar has; creates the folder.
+    QString newAvatarPath(const QString& extension) const;
+
+    CharacterRepository& m_characters;
+    LorebookRepository& m_lorebooks;
+    QString m_avatarsDirectory;
+};

@@ -1,0 +1,148 @@
+#include "chatexportservice.h"
+
+#include "chatjsonlexporter.h"
+#include "core/errors/chatexportexception.h"
+#include "core/utils/logger.h"
+#include "data/database/daos/chatsdao.h"
+#include "data/database/daos/chatsummariesdao.h"
+#include "data/database/daos/messagesdao.h"
+#include "domain/repositories/characterrepository.h"
+#include "domain/repositories/personarepository.h"
+
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+const Logger logger("ChatExportService");
+
+} // namespace
+
+ChatExportService::ChatExportService(MessagesDao& messages, ChatsDao& chats,
+    CharacterRepository& characters, PersonaRepository& personas, ChatSummariesDao* summaries)
+    : m_messages(messages)
+    , m_chats(chats)
+    , m_characters(characters)
+    , m_personas(personas)
+    , m_summaries(summaries)
+{
+}
+
+QString ChatExportService::sanitizeFilename(const QString& name)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_]"));
+    QString result = name;
+    return result.replace(unsafe, QStringLiteral("_")).toLower();
+}
+
+QString ChatExportService::fileNameFor(const QString& characterName, const QDate& today)
+{
+    QString stem = sanitizeFilename(characterName);
+    if (stem.isEmpty())
+        stem = QStringLiteral("chat_export");
+    return stem + QLatin1Char('_') + QString::number(today.year())
+        + QStringLiteral("%1%2")
+              .arg(today.month(), 2, 10, QLatin1Char('0'))
+              .arg(today.day(), 2, 10, QLatin1Char('0'))
+        + QStringLiteral(".jsonl");
+}
+
+QCoro::Task<QString> ChatExportService::suggestedFileName(qint64 chatId)
+{
+    const ChatExportData data = co_await gatherExportData(chatId);
+    co_return fileNameFor(data.characterName, QDate::currentDate());
+}
+
+QCoro::Task<QString> ChatExportService::exportToText(qint64 chatId)
+{
+    // Results are named before use: GCC 12 destroys temporaries inside a co_await expression
+    // twice.
+    const ChatExportData data = co_await gatherExportData(chatId);
+    co_return ChatJsonlExporter::exportToJsonl(data);
+}
+
+QCoro::Task<QString> ChatExportService::exportToPath(qint64 chatId, QString path)
+{
+    const QString text = co_await exportToText(chatId);
+    const QByteArray bytes = text.toUtf8();
+    // Written beside the target and renamed over it, so a failed write never leaves half a
+    // file where a good export was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        logger.error(QStringLiteral("Failed to save file"), file.errorString());
+        throw ChatExportException(QStringLiteral("Failed to save the exported file"));
+    }
+    logger.info(QStringLiteral("Chat exported successfully"));
+    co_return path;
+}
+
+QCoro::Task<ChatExportData> ChatExportService::gatherExportData(qint64 chatId)
+{
+    ChatExportData data;
+    bool empty = false;
+    try {
+        const db::Chat chat = co_await m_chats.getChatById(chatId);
+        const CharacterEntity character = co_await m_characters.getCharacterById(chat.characterId);
+        const QList<db::Message> messages = co_await m_messages.getMessagesForChat(chatId);
+        empty = messages.isEmpty();
+        if (!empty) {
+            QString userName = QStringLiteral("User");
+            if (chat.personaId) {
+                try {
+                    const PersonaEntity persona
+                        = co_await m_personas.getPersonaById(*chat.personaId);
+                    userName = persona.name();
+                } catch (const std::exception&) {
+                    userName = QStringLiteral("User");
+                }
+            }
+            const auto alternatives = co_await m_messages.getAlternativesForChat(chatId);
+            data.characterName = character.name();
+            data.userName = userName;
+            data.title = chat.title;
+            data.createDate = chat.createdAt;
+            data.appVersion = QString::fromLatin1(appVersion);
+            data.messages.reserve(messages.size());
+            for (const db::Message& message : messages) {
+                const bool isUser = message.role == QLatin1String("user");
+                MessageExportData line { .name = isUser ? userName : character.name(),
+                    .isUser = isUser,
+                    .sendDate = message.createdAt,
+                    .swipeId = 0,
+                    .swipes = { message.content },
+                    .thinking = message.thinkingContent };
+                const auto found = alternatives.constFind(message.id);
+                if (!isUser && found != alternatives.cend() && !found->isEmpty()) {
+                    line.swipes.clear();
+                    for (const db::MessageAlternative& alternative : *found)
+                        line.swipes.append(alternative.content);
+                    line.swipeId = std::clamp<qint64>(
+                        message.activeAlternativeIndex, 0, line.swipes.size() - 1);
+                }
+                line.mes = line.swipes.at(line.swipeId);
+                data.messages.append(std::move(line));
+            }
+        }
+    } catch (const std::exception& error) {
+        logger.error(QStringLiteral("Failed to gather export data"), error);
+        throw ChatExportException(QStringLiteral("Could not load chat data for export"));
+    }
+    if (empty)
+        throw ChatExportException(QStringLiteral("Cannot export an empty chat"));
+
+    if (m_summaries) {
+        try {
+            if (const auto summary = co_await m_summaries->getSummaryForChat(chatId)) {
+                data.summary = SummaryExportData { .content = summary->content,
+                    .enabled = summary->enabled,
+                    .lastSummarizedSortOrder = summary->lastSummarizedSortOrder,
+                    .summarizedMessageCount = summary->summarizedMessageCount,
+                    .lastSummarizedAt = summary->lastSummarizedAt };
+            }
+        } catch (const std::exception& error) {
+            logger.warning(QStringLiteral("Could not load summary for export: ")
+                + QString::fromUtf8(error.what()));
+        }
+    }
+    co_return data;
+}

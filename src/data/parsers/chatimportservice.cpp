@@ -1,0 +1,141 @@
+#include "chatimportservice.h"
+
+#include "chatjsonlparser.h"
+#include "core/constants/importlimits.h"
+#include "core/errors/chatimportexception.h"
+#include "core/utils/htmlsanitizer.h"
+#include "core/utils/importfileguard.h"
+#include "core/utils/logger.h"
+#include "core/utils/tokenestimate.h"
+#include "data/database/daos/chatsummariesdao.h"
+#include "data/database/daos/messagesdao.h"
+#include "textfilereader.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace {
+
+const Logger logger("ChatImportService");
+constexpr qsizetype maxSwipes = ImportLimits::maxImportedSwipes;
+
+std::optional<QString> sanitized(const std::optional<QString>& text)
+{
+    return text ? std::optional<QString>(sanitizeHtml(*text)) : std::nullopt;
+}
+
+} // namespace
+
+ChatImportService::ChatImportService(MessagesDao& messages, ChatSummariesDao* summaries)
+    : m_messages(messages)
+    , m_summaries(summaries)
+{
+}
+
+ChatParseResult ChatImportService::parseFile(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    if (extension != QLatin1String("jsonl")) {
+        throw ChatImportException(
+            QStringLiteral("Unsupported file type: .%1 (expected .jsonl)").arg(extension));
+    }
+    ImportFileGuard::throwIfFileTooLarge<ChatImportException>(
+        QString::fromLatin1(ImportLimits::chatLabel), path, ImportLimits::chatBytes);
+    QString text;
+    try {
+        text = TextFileReader::readUtf8(path);
+    } catch (const std::exception& error) {
+        logger.error(QStringLiteral("Error reading JSONL file"), error);
+        throw ChatImportException(QStringLiteral("Could not read the selected file"));
+    }
+    ChatParseResult result = ChatJsonlParser::parseJsonl(text);
+    if (result.messages.size() > ImportLimits::maxChatMessages) {
+        throw ChatImportException(QStringLiteral("Too many messages (%1). Maximum is 10000.")
+                                      .arg(result.messages.size()));
+    }
+    return result;
+}
+
+QCoro::Task<qint64> ChatImportService::persistImport(ChatParseResult result, qint64 characterId)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const ChatMetadata& metadata = result.metadata;
+    db::ChatsCompanion chat = db::ChatsCompanion::insert(characterId);
+    chat.title = metadata.title.value_or(QStringLiteral("Imported: ") + metadata.characterName);
+    chat.createdAt = metadata.createDate.value_or(now);
+    chat.updatedAt = now;
+
+    QList<db::MessagesCompanion> messages;
+    QMap<int, QList<db::MessageAlternativesCompanion>> alternatives;
+    messages.reserve(result.messages.size());
+    for (int i = 0; i < result.messages.size(); ++i) {
+        const ParsedMessage& parsed = result.messages.at(i);
+        const QDateTime createdAt = parsed.sendDate.value_or(now);
+        const QString content = sanitizeHtml(parsed.mes);
+        const std::optional<QString> thinking = sanitized(parsed.thinking);
+        db::MessagesCompanion message = db::MessagesCompanion::insert(
+            0, parsed.isUser ? QStringLiteral("user") : QStringLiteral("assistant"), content, i);
+        message.thinkingContent = thinking;
+        message.activeAlternativeIndex = parsed.swipeId;
+        message.tokenCount = TokenEstimate::count(content);
+        message.createdAt = createdAt;
+        messages.append(message);
+        if (parsed.isUser)
+            continue;
+
+        // At most 100 swipes are kept. When the shown one lies beyond them it takes the last
+        // place, so the message still shows the text the file chose and its row stays a copy of
+        // its active alternative.
+        QList<qsizetype> kept;
+        for (qsizetype j = 0; j < std::min<qsizetype>(parsed.swipes.size(), maxSwipes); ++j)
+            kept.append(j);
+        if (parsed.swipeId >= maxSwipes) {
+            kept.last() = parsed.swipeId;
+            message.activeAlternativeIndex = maxSwipes - 1;
+            messages.last() = message;
+        }
+        QList<db::MessageAlternativesCompanion> swipes;
+        for (qsizetype index = 0; index < kept.size(); ++index) {
+            const qsizetype j = kept.at(index);
+            const QString swipe = sanitizeHtml(parsed.swipes.at(j));
+            db::MessageAlternativesCompanion alternative
+                = db::MessageAlternativesCompanion::insert(0, index, swipe);
+            alternative.thinkingContent = j == parsed.swipeId ? thinking : std::nullopt;
+            alternative.tokenCount = TokenEstimate::count(swipe);
+            alternative.createdAt = createdAt;
+            swipes.append(alternative);
+        }
+        alternatives.insert(i, swipes);
+    }
+
+    qint64 chatId = 0;
+    try {
+        chatId = co_await m_messages.batchInsertChatWithMessages(chat, messages, alternatives);
+    } catch (const std::exception& error) {
+        logger.error(QStringLiteral("Failed to persist imported chat"), error);
+        throw ChatImportException(QStringLiteral("Failed to save the imported chat"));
+    }
+
+    if (metadata.summary && m_summaries) {
+        const ParsedSummaryData& data = *metadata.summary;
+        db::ChatSummariesCompanion summary = db::ChatSummariesCompanion::insert(chatId);
+        summary.content = data.content;
+        summary.enabled = data.enabled;
+        summary.lastSummarizedSortOrder = data.lastSummarizedSortOrder;
+        summary.summarizedMessageCount = data.summarizedMessageCount;
+        summary.lastSummarizedAt = data.lastSummarizedAt;
+        try {
+            co_await m_summaries->upsertSummary(summary);
+        } catch (const std::exception& error) {
+            logger.warning(QStringLiteral("Could not import summary data: ")
+                + QString::fromUtf8(error.what()));
+        }
+    }
+    logger.info(QStringLiteral("Imported chat \"%1\" with %2 messages (id: %3)")
+                    .arg(metadata.characterName)
+                    .arg(result.messages.size())
+                    .arg(chatId));
+    co_return chatId;
+}

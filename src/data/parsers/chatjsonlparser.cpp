@@ -1,0 +1,245 @@
+#include "chatjsonlparser.h"
+
+#include "core/errors/chatimportexception.h"
+#include "core/utils/logger.h"
+#include "core/utils/orderedjson.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <initializer_list>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+const Logger logger("ChatJsonlParser");
+
+enum class Kind { Text, Flag, Integer, Object, Array };
+
+bool isInteger(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return false;
+    const double number = value.toDouble();
+    return std::isfinite(number) && number == std::trunc(number) && std::abs(number) < 9.0e15;
+}
+
+bool hasKind(const QJsonValue& value, Kind kind)
+{
+    if (value.isNull() || value.isUndefined())
+        return true;
+    switch (kind) {
+    case Kind::Text:
+        return value.isString();
+    case Kind::Flag:
+        return value.isBool();
+    case Kind::Integer:
+        return isInteger(value);
+    case Kind::Object:
+        return value.isObject();
+    case Kind::Array:
+        return value.isArray();
+    }
+    return false;
+}
+
+// Every listed key is absent, null or of its kind; throws naming the first that is not.
+void checkKinds(const QJsonObject& object, std::initializer_list<std::pair<const char*, Kind>> keys)
+{
+    for (const auto& [key, kind] : keys) {
+        if (!hasKind(object.value(QLatin1String(key)), kind))
+            throw std::invalid_argument(std::string("wrong type of ") + key);
+    }
+}
+
+std::optional<QString> text(const QJsonValue& value)
+{
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+QJsonObject decodeObject(const QString& line)
+{
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw std::invalid_argument(error.errorString().toStdString());
+    if (!document.isObject())
+        throw std::invalid_argument("not a JSON object");
+    return document.object();
+}
+
+ParsedSummaryData parseSummary(const QJsonValue& value)
+{
+    if (!value.isObject())
+        throw std::invalid_argument("not an object");
+    const QJsonObject summary = value.toObject();
+    checkKinds(summary,
+        { { "version", Kind::Integer }, { "content", Kind::Text }, { "enabled", Kind::Flag },
+            { "last_summarized_sort_order", Kind::Integer },
+            { "summarized_message_count", Kind::Integer }, { "last_summarized_at", Kind::Text } });
+    const QJsonValue sortOrder = summary.value(QLatin1String("last_summarized_sort_order"));
+    const QJsonValue count = summary.value(QLatin1String("summarized_message_count"));
+    return ParsedSummaryData {
+        .content = text(summary.value(QLatin1String("content"))).value_or(QString()),
+        .enabled = summary.value(QLatin1String("enabled")).toBool(false),
+        .lastSummarizedSortOrder
+        = isInteger(sortOrder) ? std::optional<qint64>(qint64(sortOrder.toDouble())) : std::nullopt,
+        .summarizedMessageCount = isInteger(count) ? qint64(count.toDouble()) : 0,
+        .lastSummarizedAt = ChatJsonlParser::parseDate(
+            text(summary.value(QLatin1String("last_summarized_at"))).value_or(QString())),
+    };
+}
+
+} // namespace
+
+ChatParseResult ChatJsonlParser::parseJsonl(const QString& text)
+{
+    QStringList lines;
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            lines.append(line.toString());
+    }
+    if (lines.isEmpty())
+        throw ChatImportException(QStringLiteral("The file is empty"));
+    std::optional<ChatMetadata> metadata = parseMetadataLine(lines.first());
+    if (!metadata) {
+        throw ChatImportException(
+            QStringLiteral("Could not read chat metadata (line 1 is not valid JSON)"));
+    }
+    if (lines.size() == 1)
+        throw ChatImportException(QStringLiteral("No messages found in file"));
+
+    ChatParseResult result { .metadata = std::move(*metadata) };
+    result.messages.reserve(lines.size() - 1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (std::optional<ParsedMessage> message = parseMessageLine(lines.at(i)))
+            result.messages.append(std::move(*message));
+        else
+            logger.warning(QStringLiteral("Skipping malformed message line %1").arg(i + 1));
+    }
+    if (result.messages.isEmpty())
+        throw ChatImportException(QStringLiteral("No valid messages found in file"));
+    return result;
+}
+
+std::optional<ChatMetadata> ChatJsonlParser::parseMetadataLine(const QString& line)
+{
+    try {
+        const QJsonObject root = decodeObject(line);
+        checkKinds(root,
+            { { "character_name", Kind::Text }, { "user_name", Kind::Text },
+                { "create_date", Kind::Text }, { "chat_metadata", Kind::Object } });
+        const QJsonObject chatMetadata = root.value(QLatin1String("chat_metadata")).toObject();
+        checkKinds(chatMetadata, { { "title", Kind::Text } });
+
+        ChatMetadata metadata {
+            .characterName
+            = text(root.value(QLatin1String("character_name"))).value_or(QStringLiteral("Unknown")),
+            .createDate
+            = parseDate(text(root.value(QLatin1String("create_date"))).value_or(QString())),
+            .title = text(chatMetadata.value(QLatin1String("title"))),
+        };
+        const QJsonValue summary = chatMetadata.value(QLatin1String("loomwell_summary"));
+        if (!summary.isNull() && !summary.isUndefined()) {
+            try {
+                metadata.summary = parseSummary(summary);
+            } catch (const std::exception& error) {
+                logger.warning(QStringLiteral("Ignoring malformed loomwell_summary: ")
+                    + QString::fromUtf8(error.what()));
+            }
+        }
+        return metadata;
+    } catch (const std::exception& error) {
+        logger.error(QStringLiteral("Failed to parse metadata line"), error);
+        return std::nullopt;
+    }
+}
+
+std::optional<ParsedMessage> ChatJsonlParser::parseMessageLine(const QString& line)
+{
+    try {
+        const QJsonObject root = decodeObject(line);
+        checkKinds(root,
+            { { "name", Kind::Text }, { "is_user", Kind::Flag }, { "mes", Kind::Text },
+                { "send_date", Kind::Text }, { "swipe_id", Kind::Integer },
+                { "swipes", Kind::Array }, { "extra", Kind::Object } });
+        const QJsonObject extra = root.value(QLatin1String("extra")).toObject();
+        checkKinds(extra, { { "loomwell_thinking", Kind::Text } });
+
+        ParsedMessage message {
+            .isUser = root.value(QLatin1String("is_user")).toBool(false),
+            .mes = text(root.value(QLatin1String("mes"))).value_or(QString()),
+            .sendDate = parseDate(text(root.value(QLatin1String("send_date"))).value_or(QString())),
+            .thinking = text(extra.value(QLatin1String("loomwell_thinking"))),
+        };
+        const QJsonValue swipeId = root.value(QLatin1String("swipe_id"));
+        message.swipeId = isInteger(swipeId) ? qint64(swipeId.toDouble()) : 0;
+        for (const QJsonValue& swipe : root.value(QLatin1String("swipes")).toArray()) {
+            if (swipe.isString())
+                message.swipes.append(swipe.toString());
+            else if (swipe.isNull())
+                message.swipes.append(QString());
+            else
+                message.swipes.append(OrderedJson::text(swipe));
+        }
+        if (message.swipes.isEmpty())
+            message.swipes.append(message.mes);
+        message.swipeId = std::clamp<qint64>(message.swipeId, 0, message.swipes.size() - 1);
+        // The shown text always comes from the swipes, whatever `mes` says.
+        message.mes = message.swipes.at(message.swipeId);
+        return message;
+    } catch (const std::exception& error) {
+        logger.error(QStringLiteral("Failed to parse message line"), error);
+        return std::nullopt;
+    }
+}
+
+std::optional<QDateTime> ChatJsonlParser::parseDate(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+
+    // Extended or basic ISO-8601: date, optional time with fraction, optional zone.
+    static const QRegularExpression iso(
+        QStringLiteral("^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
+                       "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
+                       "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
+    const QRegularExpressionMatch match = iso.match(text);
+    if (match.hasMatch()) {
+        const QDate date(
+            match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+        const QString fraction = match.captured(7);
+        const int milliseconds
+            = fraction.isEmpty() ? 0 : (fraction + QStringLiteral("00")).left(3).toInt();
+        const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
+            match.captured(6).toInt(), milliseconds);
+        if (date.isValid() && time.isValid()) {
+            if (match.captured(8).isEmpty())
+                return QDateTime(date, time, Qt::LocalTime);
+            QDateTime utc(date, time, Qt::UTC);
+            if (!match.captured(9).isEmpty()) {
+                const int offset = (match.captured(10).toInt() * 60 + match.captured(11).toInt())
+                    * 60 * (match.captured(9) == QLatin1String("-") ? -1 : 1);
+                utc = utc.addSecs(-offset);
+            }
+            return utc;
+        }
+    }
+
+    static const QRegularExpression shortDate(
+        QStringLiteral("(\\d{4})-(\\d{2})-(\\d{2})@(\\d{2})h(\\d{2})m"));
+    const QRegularExpressionMatch found = shortDate.match(text);
+    if (found.hasMatch()) {
+        const QDate date(
+            found.captured(1).toInt(), found.captured(2).toInt(), found.captured(3).toInt());
+        const QTime time(found.captured(4).toInt(), found.captured(5).toInt());
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time, Qt::LocalTime);
+    }
+    return std::nullopt;
+}

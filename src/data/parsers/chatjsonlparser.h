@@ -1,0 +1,22 @@
+#pragma once
+
+#include "chatparseresult.h"
+
+#include <QString>
+
+#include <optional>
+
+// Reads chat files: UTF-8 text with one JSON object per line, the first describing the chat,
+// every further one a message with its swipes (SillyTavern's layout, plus this program's own
+// summary and thinking keys). A message line that cannot be read is skipped; the file fails only
+// when it has no metadata or no readable message. Touches no files and no database.
+class ChatJsonlParser {
+public:
+    // Throws ChatImportException.
+    static ChatParseResult parseJsonl(const QString& text);
+    static std::optional<ChatMetadata> parseMetadataLine(const QString& line);
+    static std::optional<ParsedMessage> parseMessageLine(const QString& line);
+    // ISO-8601 (with a zone, a UTC time; without, local), else the first short date
+    // "YYYY-MM-DD@HHhMMm" anywhere in the text (local); else nothing.
+    static std::optional<QDateTime> parseDate(const QString& text);
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "parsedcharacterbook.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+class LorebookRepository;
+
+// Imports a lorebook file as a new stand-alone lorebook (not global, tied to no character).
+// Three shapes are read: a Character Book, a world-info object whose `entries` is an object
+// keyed by entry, or either of them wrapped under `character_book`. The lorebook and its entries
+// are stored in one transaction. Failures throw LorebookImportException.
+class LorebookImportService {
+public:
+    explicit LorebookImportService(LorebookRepository& lorebooks);
+
+    // Returns the new lorebook's id.
+    QCoro::Task<qint64> importFromPath(QString path);
+
+    // The book a file's text holds, with its entries counted and limited; stores nothing.
+    static ParsedCharacterBook parseLorebook(const QString& text);
+
+private:
+    static QJsonObject detectAndExtract(const QJsonObject& root, const QByteArray& json);
+    QCoro::Task<qint64> persistLorebook(ParsedCharacterBook book);
+
+    LorebookRepository& m_lorebooks;
+};

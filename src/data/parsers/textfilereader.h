@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Reads a whole file as UTF-8 text for the importers. Throws std::runtime_error with a plain
+// reason when the file cannot be read or its bytes are not UTF-8; a leading byte-order mark is
+// dropped.
+class TextFileReader {
+public:
+    static QString readUtf8(const QString& path);
+};

@@ -1,0 +1,361 @@
+#include "clirunner.h"
+
+#include "app/appcontext.h"
+#include "core/constants/importlimits.h"
+#include "core/platform/securestorage.h"
+#include "core/utils/blockingwait.h"
+#include "core/utils/importfileguard.h"
+#include "data/database/appdatabase.h"
+#include "data/database/daos/settingsdao.h"
+#include "data/database/statement.h"
+#include "data/parsers/characterimportservice.h"
+#include "data/parsers/chatexportservice.h"
+#include "data/parsers/chatimportservice.h"
+#include "data/parsers/lorebookimportservice.h"
+#include "data/parsers/stimportservice.h"
+#include "data/parsers/textfilereader.h"
+#include "domain/entities/appsettingsentity.h"
+#include "domain/entities/settingkeys.h"
+#include "domain/repositories/characterrepository.h"
+#include "domain/repositories/systempromptrepository.h"
+#include "domain/services/chatstarter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <initializer_list>
+#include <stdexcept>
+
+using BlockingWait::wait;
+
+namespace {
+
+// The application settings a user may read and write from the command line.
+const QStringList& settingKeys()
+{
+    using namespace SettingKeys;
+    static const QStringList keys = [] {
+        QStringList list;
+        for (const char* key : { apiBaseUrl, apiModel, apiProviderId, temperature, topP, maxTokens,
+                 streaming, showThinking, contextMaxTokens, autoScroll, confirmDelete,
+                 showTokenCount, onboardingCompleted, activePersonaId, summaryEnabled,
+                 summaryTriggerInterval, summaryRecentMessageCount, summaryMaxTokens, summaryModel,
+                 summaryPrompt, ghostwritingEnabled, ghostwritingPrompt, ghostwritingModel })
+            list.append(QString::fromLatin1(key));
+        return list;
+    }();
+    return keys;
+}
+
+QString kindName(int kind)
+{
+    static const char* names[] = { "character", "lorebook", "prompt", "chat" };
+    return QString::fromLatin1(names[kind]);
+}
+
+// The message of any failure, as the screens show it.
+QString messageOf(const std::exception& error)
+{
+    const QString text = QString::fromUtf8(error.what());
+    const qsizetype colon = text.indexOf(QStringLiteral(": "));
+    // "XImportException: message" → "message"; other texts stay whole.
+    if (colon > 0 && text.left(colon).endsWith(QLatin1String("Exception")))
+        return text.mid(colon + 2);
+    return text;
+}
+
+} // namespace
+
+CliRunner::CliRunner(AppContext& app, QTextStream& out, QTextStream& err)
+    : m_app(app)
+    , m_out(out)
+    , m_err(err)
+{
+}
+
+QString CliRunner::usage()
+{
+    return QStringLiteral(
+        "Usage: loomwell-cli [--db PATH] COMMAND ...\n"
+        "  import [--character ID] FILE...   import cards, lorebooks, presets or chats\n"
+        "  export-chat CHAT_ID FILE          write a chat as a JSONL file\n"
+        "  new-chat CHARACTER_ID             start a chat and print its id\n"
+        "  list characters|chats|lorebooks|prompts\n"
+        "  config get KEY | config set KEY JSON\n"
+        "  set-api-key                       read the API key from standard input\n");
+}
+
+int CliRunner::run(const QStringList& arguments)
+{
+    if (arguments.isEmpty()) {
+        m_err << usage();
+        return 2;
+    }
+    const QString command = arguments.first();
+    const QStringList rest = arguments.mid(1);
+    if (command == QLatin1String("import"))
+        return importFiles(rest);
+    if (command == QLatin1String("export-chat"))
+        return exportChat(rest);
+    if (command == QLatin1String("new-chat"))
+        return newChat(rest);
+    if (command == QLatin1String("list"))
+        return list(rest);
+    if (command == QLatin1String("config"))
+        return config(rest);
+    if (command == QLatin1String("set-api-key") && rest.isEmpty())
+        return setApiKey();
+    m_err << usage();
+    return 2;
+}
+
+CliRunner::FileKind CliRunner::detect(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.peek(8) == QByteArray("\x89PNG\r\n\x1a\n", 8))
+        return FileKind::Card;
+    if (path.endsWith(QLatin1String(".jsonl"), Qt::CaseInsensitive))
+        return FileKind::Chat;
+    // One JSON object for the whole file: a card, a lorebook or a preset. Anything else is read
+    // as a chat file (one object per line). The guard keeps a huge file out of memory.
+    if (ImportFileGuard::fileSize(path) > ImportLimits::lorebookBytes)
+        return FileKind::Chat;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject()) {
+        // Not one JSON object: a chat file, unless the name says card (whose importer then
+        // reports what is wrong with it).
+        return path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ? FileKind::Card
+                                                                          : FileKind::Chat;
+    }
+    const QJsonObject root = document.object();
+    const auto hasAny = [&root](std::initializer_list<const char*> keys) {
+        for (const char* key : keys) {
+            if (root.contains(QLatin1String(key)))
+                return true;
+        }
+        return false;
+    };
+    if (hasAny({ "spec", "data", "first_mes", "char_name" }))
+        return FileKind::Card;
+    if (hasAny({ "prompts", "prompt_order", "temperature", "top_p", "openai_max_tokens",
+            "main_prompt" }))
+        return FileKind::Preset;
+    if (hasAny({ "entries", "character_book" }))
+        return FileKind::Lorebook;
+    return FileKind::Card;
+}
+
+qint64 CliRunner::importOne(const QString& path, FileKind kind, std::optional<qint64> characterId)
+{
+    switch (kind) {
+    case FileKind::Card:
+        return wait(m_app.characterImportService().importFromPath(path));
+    case FileKind::Lorebook:
+        return wait(m_app.lorebookImportService().importFromPath(path));
+    case FileKind::Chat: {
+        if (!characterId)
+            throw std::runtime_error("a chat needs --character ID");
+        ChatParseResult parsed = ChatImportService::parseFile(path);
+        return wait(m_app.chatImportService().persistImport(std::move(parsed), *characterId));
+    }
+    case FileKind::Preset: {
+        if (const auto tooLarge
+            = ImportFileGuard::tooLargeMessage(QString::fromLatin1(ImportLimits::presetLabel),
+                ImportFileGuard::fileSize(path), ImportLimits::presetBytes))
+            throw std::runtime_error(tooLarge->toStdString());
+        const QString fileName = QFileInfo(path).fileName();
+        const StImportResult result
+            = StImportService().parsePreset(TextFileReader::readUtf8(path), fileName);
+        for (const StImportWarning& warning : result.warnings) {
+            if (warning.isFatal())
+                throw std::runtime_error(warning.message.toStdString());
+            m_err << path << ": " << warning.severity << ": " << warning.message << "\n";
+        }
+        const QDateTime now = QDateTime::currentDateTime();
+        return wait(m_app.systemPromptRepository().createSystemPrompt(
+            SystemPromptEntity({ .name = result.name.trimmed(),
+                .type = SystemPromptType::imported,
+                .preHistoryContent = result.preHistory,
+                .postHistoryContent = result.postHistory,
+                .sourceFile = fileName,
+                .isDefault = false,
+                .createdAt = now,
+                .updatedAt = now })));
+    }
+    }
+    return 0;
+}
+
+int CliRunner::importFiles(const QStringList& arguments)
+{
+    std::optional<qint64> characterId;
+    QStringList files;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--character") && i + 1 < arguments.size()) {
+            bool ok = false;
+            characterId = arguments.at(++i).toLongLong(&ok);
+            if (!ok) {
+                m_err << "--character needs a number\n";
+                return 2;
+            }
+        } else {
+            files.append(arguments.at(i));
+        }
+    }
+    if (files.isEmpty()) {
+        m_err << usage();
+        return 2;
+    }
+    int failures = 0;
+    for (const QString& path : files) {
+        const FileKind kind = detect(path);
+        try {
+            const qint64 id = importOne(path, kind, characterId);
+            m_out << "imported " << path << ": " << kindName(int(kind)) << " " << id << "\n";
+        } catch (const std::exception& error) {
+            ++failures;
+            m_out << "failed " << path << ": " << messageOf(error) << "\n";
+        }
+        m_out.flush();
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int CliRunner::exportChat(const QStringList& arguments)
+{
+    bool ok = false;
+    const qint64 chatId = arguments.value(0).toLongLong(&ok);
+    if (arguments.size() != 2 || !ok) {
+        m_err << usage();
+        return 2;
+    }
+    try {
+        const QString path = wait(m_app.chatExportService().exportToPath(chatId, arguments.at(1)));
+        m_out << "exported chat " << chatId << ": " << path << "\n";
+        return 0;
+    } catch (const std::exception& error) {
+        m_out << "failed chat " << chatId << ": " << messageOf(error) << "\n";
+        return 1;
+    }
+}
+
+int CliRunner::newChat(const QStringList& arguments)
+{
+    bool ok = false;
+    const qint64 characterId = arguments.value(0).toLongLong(&ok);
+    if (arguments.size() != 1 || !ok) {
+        m_err << usage();
+        return 2;
+    }
+    try {
+        const CharacterEntity character
+            = wait(m_app.characterRepository().getCharacterById(characterId));
+        m_out << wait(m_app.chatStarter().startChat(character)) << "\n";
+        return 0;
+    } catch (const std::exception& error) {
+        m_err << "Failed to start a chat: " << messageOf(error) << "\n";
+        return 1;
+    }
+}
+
+int CliRunner::list(const QStringList& arguments)
+{
+    static const QHash<QString, QString> queries {
+        { QStringLiteral("characters"),
+            QStringLiteral("SELECT id, name FROM characters ORDER BY id") },
+        { QStringLiteral("chats"),
+            QStringLiteral(
+                "SELECT id, character_id, message_count, title FROM chats ORDER BY id") },
+        { QStringLiteral("lorebooks"),
+            QStringLiteral(
+                "SELECT id, ifnull(character_id, '-'), name FROM lorebooks ORDER BY id") },
+        { QStringLiteral("prompts"),
+            QStringLiteral("SELECT id, type, name FROM system_prompts ORDER BY id") },
+    };
+    if (arguments.size() != 1 || !queries.contains(arguments.first())) {
+        m_err << usage();
+        return 2;
+    }
+    const QString sql = queries.value(arguments.first());
+    auto body = [sql](Connection& connection) {
+        QStringList lines;
+        Statement statement = connection.prepare(sql);
+        while (statement.step()) {
+            QStringList columns;
+            for (int i = 0; i < statement.columnCount(); ++i)
+                columns.append(statement.value(i).toString());
+            lines.append(columns.join(QLatin1Char('\t')));
+        }
+        return lines;
+    };
+    for (const QString& line : wait(m_app.database().run(body)))
+        m_out << line << "\n";
+    return 0;
+}
+
+int CliRunner::config(const QStringList& arguments)
+{
+    const QString action = arguments.value(0);
+    const QString key = arguments.value(1);
+    const bool get = action == QLatin1String("get") && arguments.size() == 2;
+    const bool set = action == QLatin1String("set") && arguments.size() == 3;
+    if (!get && !set) {
+        m_err << usage();
+        return 2;
+    }
+    if (!settingKeys().contains(key)) {
+        m_err << "Unknown setting: " << key << "\n";
+        return 1;
+    }
+    QMap<QString, QJsonValue> stored = wait(m_app.settingsDao().getAllSettings());
+    if (get) {
+        const QJsonValue value = stored.value(key);
+        m_out << (!stored.contains(key) ? QStringLiteral("(not set)")
+                                        : QString::fromUtf8(QJsonDocument(QJsonArray { value })
+                                                                .toJson(QJsonDocument::Compact)
+                                                                .chopped(1)
+                                                                .mid(1)))
+              << "\n";
+        return 0;
+    }
+    QJsonParseError error {};
+    const QJsonDocument document
+        = QJsonDocument::fromJson("[" + arguments.at(2).toUtf8() + "]", &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
+        m_err << "Not a JSON value: " << arguments.at(2) << "\n";
+        return 1;
+    }
+    const QJsonValue value = document.array().first();
+    // A value of the wrong kind would stop the app from reading its settings: refuse it here.
+    stored.insert(key, value);
+    try {
+        AppSettingsEntity::fromStoredValues(stored);
+    } catch (const std::exception& problem) {
+        m_err << "Refused " << key << ": " << problem.what() << "\n";
+        return 1;
+    }
+    wait(m_app.settingsDao().setValue(key, value));
+    return 0;
+}
+
+int CliRunner::setApiKey()
+{
+    QTextStream input(stdin);
+    const QString key = input.readLine().trimmed();
+    if (key.isEmpty()) {
+        m_err << "No key on standard input\n";
+        return 1;
+    }
+    try {
+        wait(m_app.secureStorage().write(QStringLiteral("api_key"), key));
+    } catch (const std::exception& error) {
+        m_err << "Failed to store the API key: " << error.what() << "\n";
+        return 1;
+    }
+    m_out << "API key stored\n";
+    return 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+class AppContext;
+
+// The commands of loomwell-cli over one AppContext: imports detected by content, chat export,
+// listings, settings and the API key. Each command writes its results to `out`, problems to
+// `err`, and returns the process exit code.
+class CliRunner {
+public:
+    CliRunner(AppContext& app, QTextStream& out, QTextStream& err);
+
+    // `arguments` start with the command name; options before it are the caller's business.
+    int run(const QStringList& arguments);
+
+    static QString usage();
+
+private:
+    enum class FileKind { Card, Lorebook, Preset, Chat };
+
+    int importFiles(const QStringList& arguments);
+    int exportChat(const QStringList& arguments);
+    int newChat(const QStringList& arguments);
+    int list(const QStringList& arguments);
+    int config(const QStringList& arguments);
+    int setApiKey();
+
+    // Decides by the file's first bytes and, for JSON, by the keys of its root object.
+    static FileKind detect(const QString& path);
+    qint64 importOne(const QString& path, FileKind kind, std::optional<qint64> characterId);
+
+    AppContext& m_app;
+    QTextStream& m_out;
+    QTextStream& m_err;
+};

@@ -1,0 +1,33 @@
+#include "app/appcontext.h"
+#include "app/standarddocumentsdirectory.h"
+#include "clirunner.h"
+#include "data/database/appdatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+// loomwell-cli: the app's core without the window, for bulk imports, backups of chats and
+// scripted settings. See the README.
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QStringList arguments = application.arguments().mid(1);
+    // The app's own database unless --db names another.
+    QString database
+        = QDir(StandardDocumentsDirectory().path()).filePath(QStringLiteral("loomwell.db"));
+    if (arguments.size() >= 2 && arguments.first() == QLatin1String("--db")) {
+        database = arguments.at(1);
+        arguments = arguments.mid(2);
+    }
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    AppContext app(std::make_unique<AppDatabase>(database));
+    CliRunner runner(app, out, err);
+    const int code = runner.run(arguments);
+    out.flush();
+    err.flush();
+    return code;
+}

@@ -1,0 +1,438 @@
+#include "../data/daotesthelpers.h"
+#include "app/appcontext.h"
+#include "core/errors/chatexportexception.h"
+#include "core/errors/chatimportexception.h"
+#include "data/database/appdatabase.h"
+#include "data/database/daos/chatsdao.h"
+#include "data/database/daos/chatsummariesdao.h"
+#include "data/database/daos/messagesdao.h"
+#include "data/database/statement.h"
+#include "data/parsers/chatexportservice.h"
+#include "data/parsers/chatimportservice.h"
+#include "data/parsers/chatjsonlparser.h"
+#include "importtestsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using BlockingWait::wait;
+using ImportTest::fixture;
+
+namespace {
+
+QString metaLine(const QString& extra = {})
+{
+    return QStringLiteral(R"({"character_name":"Knight","chat_metadata":{%1}})").arg(extra);
+}
+
+} // namespace
+
+class TestChatImportExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void importsRealFiles_data();
+    void importsRealFiles();
+    void refusesFiles_data();
+    void refusesFiles();
+    void storesMessagesAndSwipes();
+    void keepsAtMostAHundredSwipes();
+    void cleansImportedText();
+    void importsTheSummary();
+    void failedImportStoresNothing();
+    void messageLimitIsCheckedBeforeStoring();
+    void exportsWhatIsStored();
+    void refusesToExport();
+    void roundTripsAFile();
+    void namesTheFile();
+
+private:
+    struct Outcome {
+        std::optional<qint64> chatId;
+        QString error;
+    };
+    QString writeFile(const QString& name, const QByteArray& bytes);
+    Outcome importFile(const QString& path);
+    QList<QVariantList> select(const QString& sql, qint64 id);
+    qint64 rows(const QString& table);
+
+    QTemporaryDir m_dir;
+    int m_run = 0;
+    std::unique_ptr<AppContext> m_app;
+    qint64 m_character = 0;
+};
+
+void TestChatImportExport::init()
+{
+    m_app = std::make_unique<AppContext>(
+        std::make_unique<AppDatabase>(m_dir.filePath(QStringLiteral("chats-%1.db").arg(++m_run))));
+    auto body = [](Connection& c) { return DaoTest::insertCharacter(c, QStringLiteral("Aria")); };
+    m_character = TestDatabase::runNow(m_app->database(), body);
+}
+
+void TestChatImportExport::cleanup()
+{
+    m_app.reset();
+}
+
+QString TestChatImportExport::writeFile(const QString& name, const QByteArray& bytes)
+{
+    return ImportTest::writeFile(m_dir.filePath(QString::number(m_run) + name), bytes);
+}
+
+TestChatImportExport::Outcome TestChatImportExport::importFile(const QString& path)
+{
+    try {
+        ChatParseResult parsed = ChatImportService::parseFile(path);
+        return { wait(m_app->chatImportService().persistImport(std::move(parsed), m_character)),
+            {} };
+    } catch (const ChatImportException& error) {
+        return { std::nullopt, error.message() };
+    }
+}
+
+QList<QVariantList> TestChatImportExport::select(const QString& sql, qint64 id)
+{
+    auto body = [sql, id](Connection& c) {
+        Statement statement = c.prepare(sql);
+        statement.bind(1, id);
+        QList<QVariantList> result;
+        while (statement.step()) {
+            QVariantList row;
+            for (int i = 0; i < statement.columnCount(); ++i)
+                row.append(statement.value(i));
+            result.append(row);
+        }
+        return result;
+    };
+    return TestDatabase::runNow(m_app->database(), body);
+}
+
+qint64 TestChatImportExport::rows(const QString& table)
+{
+    return ImportTest::rows(m_app->database(), table);
+}
+
+// Real chat files of other programs: `title` and `messages` of the stored chat, or the error.
+void TestChatImportExport::importsRealFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<QString>("error");
+
+    const QString badMeta
+        = QStringLiteral("Could not read chat metadata (line 1 is not valid JSON)");
+    QTest::newRow("Coding Sensei") << "chats/codex_Coding_Sensei_2025-5-16.jsonl"
+                                   << "Imported: Coding Sensei" << 1 << QString();
+    QTest::newRow("three swipes") << "chats/codex_Melissa_3swipes.jsonl"
+                                  << "Imported: Melissa" << 2 << QString();
+    QTest::newRow("CJK") << "chats/oyyouri_Seraphina_cjk_2024-09-19.jsonl"
+                         << "Imported: Seraphina" << 13 << QString();
+    // Without a header, the first message is read as one that names no character.
+    QTest::newRow("group chat without header") << "chats/codex_group_chat_no-header.jsonl"
+                                               << "Imported: Unknown" << 1 << QString();
+    QTest::newRow("0 bytes") << "chats/codex_group_chat_empty-0-bytes.jsonl" << QString() << 0
+                             << "The file is empty";
+    // Early files wrote their dates as numbers.
+    QTest::newRow("epoch dates Aqua")
+        << "chats/st_Aqua_1673181146000.jsonl" << QString() << 0 << badMeta;
+    QTest::newRow("epoch dates Darkness")
+        << "chats/st_Darkness_1673225255706.jsonl" << QString() << 0 << badMeta;
+    QTest::newRow("epoch dates Megumin")
+        << "chats/st_Megumin_1673323621108.jsonl" << QString() << 0 << badMeta;
+    QTest::newRow("pre-JSONL chat")
+        << "chats/st_legacy_pre-jsonl_Aqua_1673181146000.json" << QString() << 0
+        << "Unsupported file type: .json (expected .jsonl)";
+}
+
+void TestChatImportExport::importsRealFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    QFETCH(int, messages);
+    QFETCH(QString, error);
+    if (!QFileInfo::exists(fixture(file)))
+        QSKIP("the shared fixtures are not here");
+    const Outcome outcome = importFile(fixture(file));
+    QCOMPARE(outcome.error, error);
+    if (!outcome.chatId) {
+        QCOMPARE(rows(QStringLiteral("chats")), 0);
+        return;
+    }
+    const db::Chat chat = wait(m_app->chatsDao().getChatById(*outcome.chatId));
+    QCOMPARE(chat.title, title);
+    QCOMPARE(chat.characterId, m_character);
+    QCOMPARE(chat.messageCount, messages);
+    QCOMPARE(rows(QStringLiteral("messages")), messages);
+}
+
+void TestChatImportExport::refusesFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+
+    const QByteArray good = (metaLine() + "\n{\"mes\":\"x\"}").toUtf8();
+    QTest::newRow("other extension")
+        << "chat.txt" << good << "Unsupported file type: .txt (expected .jsonl)";
+    QTest::newRow("no extension") << "chat" << good << "Unsupported file type: . (expected .jsonl)";
+    QTest::newRow("not UTF-8") << "chat.jsonl" << QByteArray("{\"mes\":\"\xff\"}")
+                               << "Could not read the selected file";
+    QTest::newRow("broken lines only")
+        << "chat.JSONL" << (metaLine() + "\n{\n\"\n").toUtf8() << "No valid messages found in file";
+}
+
+void TestChatImportExport::refusesFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QCOMPARE(importFile(writeFile(name, bytes)).error, error);
+    QCOMPARE(rows(QStringLiteral("chats")), 0);
+}
+
+void TestChatImportExport::storesMessagesAndSwipes()
+{
+    const QString text
+        = metaLine(QStringLiteral(R"("title":"Kept title")"))
+              .replace(QStringLiteral("\"character_name\""),
+                  QStringLiteral(R"("create_date":"2025-03-01@17h04m","character_name")"))
+        + "\n"
+          R"({"is_user":true,"mes":"Hello","send_date":"2025-03-01T17:05:00.000","swipes":["Hello","ignored"]})"
+        + "\n"
+          R"({"mes":"x","swipe_id":1,"swipes":["one","two","three"],"extra":{"loomwell_thinking":"why"}})"
+        + "\n"
+          R"({"mes":"single","extra":{"loomwell_thinking":"t"}})";
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const Outcome outcome = importFile(writeFile(QStringLiteral("c.jsonl"), text.toUtf8()));
+    QVERIFY(outcome.chatId);
+    const db::Chat chat = wait(m_app->chatsDao().getChatById(*outcome.chatId));
+    QCOMPARE(chat.title, QStringLiteral("Kept title"));
+    QCOMPARE(chat.createdAt, QDateTime(QDate(2025, 3, 1), QTime(17, 4), Qt::LocalTime));
+    QCOMPARE(chat.messageCount, 3);
+    QVERIFY(!chat.personaId && !chat.systemPromptId && !chat.folderId);
+
+    const auto messages = wait(m_app->messagesDao().getMessagesForChat(*outcome.chatId));
+    QCOMPARE(messages.size(), 3);
+    QCOMPARE(messages[0].role, QStringLiteral("user"));
+    QCOMPARE(messages[0].content, QStringLiteral("Hello"));
+    QCOMPARE(messages[0].createdAt, QDateTime(QDate(2025, 3, 1), QTime(17, 5), Qt::LocalTime));
+    QCOMPARE(messages[1].role, QStringLiteral("assistant"));
+    QCOMPARE(messages[1].content, QStringLiteral("two"));
+    QCOMPARE(messages[1].activeAlternativeIndex, 1);
+    QCOMPARE(messages[1].thinkingContent, QStringLiteral("why"));
+    QCOMPARE(messages[1].tokenCount, 2);
+    QCOMPARE(messages[1].sortOrder, 1);
+    // Without a date the import's own time is used.
+    QVERIFY(messages[2].createdAt >= before);
+
+    const QString alternatives = QStringLiteral(
+        "SELECT alternative_index, content, thinking_content FROM message_alternatives "
+        "WHERE message_id = ? ORDER BY alternative_index");
+    QCOMPARE(select(alternatives, messages[0].id), QList<QVariantList>());
+    QCOMPARE(select(alternatives, messages[1].id),
+        (QList<QVariantList> { { qint64(0), "one", QVariant() }, { qint64(1), "two", "why" },
+            { qint64(2), "three", QVariant() } }));
+    QCOMPARE(select(alternatives, messages[2].id),
+        (QList<QVariantList> { { qint64(0), "single", "t" } }));
+}
+
+void TestChatImportExport::keepsAtMostAHundredSwipes()
+{
+    QStringList swipes;
+    for (int i = 0; i < 150; ++i)
+        swipes.append(QStringLiteral("\"s%1\"").arg(i));
+    const QString list = swipes.join(QLatin1Char(','));
+    const QString text = metaLine() + "\n"
+        + QStringLiteral(R"({"swipe_id":3,"swipes":[%1]})").arg(list) + "\n"
+        + QStringLiteral(R"({"swipe_id":120,"swipes":[%1]})").arg(list);
+    const Outcome outcome = importFile(writeFile(QStringLiteral("many.jsonl"), text.toUtf8()));
+    QVERIFY(outcome.chatId);
+    const auto messages = wait(m_app->messagesDao().getMessagesForChat(*outcome.chatId));
+    const QString sql = QStringLiteral(
+        "SELECT min(alternative_index), max(alternative_index), count(*) FROM message_alternatives "
+        "WHERE message_id = ?");
+    QCOMPARE(select(sql, messages[0].id),
+        (QList<QVariantList> { { qint64(0), qint64(99), qint64(100) } }));
+    QCOMPARE(messages[0].activeAlternativeIndex, 3);
+    // The shown swipe lies past the hundred kept: it takes the last place and stays shown.
+    QCOMPARE(messages[1].content, QStringLiteral("s120"));
+    QCOMPARE(messages[1].activeAlternativeIndex, 99);
+    const auto kept = wait(m_app->messagesDao().getAlternativesForMessage(messages[1].id));
+    QCOMPARE(kept.size(), 100);
+    QCOMPARE(kept[98].content, QStringLiteral("s98"));
+    QCOMPARE(kept[99].content, QStringLiteral("s120"));
+}
+
+void TestChatImportExport::cleansImportedText()
+{
+    const QString text = metaLine() + "\n"
+        + R"({"is_user":true,"mes":"<p>Hi <b>there</b></p><script>x</script>"})" + "\n"
+        + R"({"swipes":["<i>a</i>&#99999999;","&#xD800;<br>b"],"extra":{"loomwell_thinking":"<em>t</em>"}})";
+    const Outcome outcome = importFile(writeFile(QStringLiteral("html.jsonl"), text.toUtf8()));
+    QVERIFY2(outcome.chatId, qPrintable(outcome.error));
+    const auto messages = wait(m_app->messagesDao().getMessagesForChat(*outcome.chatId));
+    QCOMPARE(messages[0].content, QStringLiteral("Hi **there**\n\nx"));
+    QCOMPARE(messages[0].tokenCount, 5);
+    QCOMPARE(messages[1].content, QStringLiteral("*a*&#99999999;"));
+    QCOMPARE(messages[1].thinkingContent, QStringLiteral("*t*"));
+    const auto swipes = wait(m_app->messagesDao().getAlternativesForMessage(messages[1].id));
+    QCOMPARE(swipes[1].content, QStringLiteral("&#xD800;\nb"));
+}
+
+void TestChatImportExport::importsTheSummary()
+{
+    const QString text
+        = metaLine(QStringLiteral(
+              R"("loomwell_summary":{"version":1,"content":"Story","enabled":false,"last_summarized_sort_order":4,"summarized_message_count":5,"last_summarized_at":"2025-03-02T08:00:00.250"})"))
+        + "\n{\"mes\":\"x\"}";
+    const Outcome outcome = importFile(writeFile(QStringLiteral("s.jsonl"), text.toUtf8()));
+    QVERIFY(outcome.chatId);
+    const auto summary = wait(m_app->chatSummariesDao().getSummaryForChat(*outcome.chatId));
+    QVERIFY(summary);
+    QCOMPARE(summary->content, QStringLiteral("Story"));
+    QCOMPARE(summary->enabled, false);
+    QCOMPARE(summary->lastSummarizedSortOrder, 4);
+    QCOMPARE(summary->summarizedMessageCount, 5);
+    QCOMPARE(summary->lastSummarizedAt,
+        QDateTime(QDate(2025, 3, 2), QTime(8, 0, 0, 250), Qt::LocalTime));
+}
+
+void TestChatImportExport::failedImportStoresNothing()
+{
+    auto trap = [](Connection& c) {
+        c.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON message_alternatives "
+                                 "WHEN NEW.content = 'bad' BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    };
+    TestDatabase::runNow(m_app->database(), trap);
+    const QString text = metaLine() + "\n{\"mes\":\"ok\"}\n{\"swipes\":[\"fine\",\"bad\"]}";
+    QCOMPARE(importFile(writeFile(QStringLiteral("f.jsonl"), text.toUtf8())).error,
+        QStringLiteral("Failed to save the imported chat"));
+    QCOMPARE(rows(QStringLiteral("chats")), 0);
+    QCOMPARE(rows(QStringLiteral("messages")), 0);
+    QCOMPARE(rows(QStringLiteral("message_alternatives")), 0);
+}
+
+void TestChatImportExport::messageLimitIsCheckedBeforeStoring()
+{
+    const auto file = [this](int count) {
+        QString text = metaLine();
+        for (int i = 0; i < count; ++i)
+            text += QStringLiteral("\n{\"mes\":\"m%1\"}").arg(i);
+        return writeFile(QStringLiteral("n%1.jsonl").arg(count), text.toUtf8());
+    };
+    QCOMPARE(importFile(file(10001)).error,
+        QStringLiteral("Too many messages (10001). Maximum is 10000."));
+    QCOMPARE(rows(QStringLiteral("chats")), 0);
+    const Outcome full = importFile(file(10000));
+    QVERIFY(full.chatId);
+    QCOMPARE(wait(m_app->chatsDao().getChatById(*full.chatId)).messageCount, 10000);
+
+    const QString big = writeFile(QStringLiteral("big.jsonl"), {});
+    QFile resized(big);
+    QVERIFY(resized.resize(52428801));
+    QCOMPARE(importFile(big).error,
+        QStringLiteral("chat import is too large (50.0 MB). Maximum chat import size is 50.0 MB."));
+}
+
+void TestChatImportExport::exportsWhatIsStored()
+{
+    const QString text = metaLine(QStringLiteral(R"("title":"T")")) + "\n"
+        + R"({"is_user":true,"mes":"u","send_date":"2025-03-01T17:05:00.120"})" + "\n"
+        + R"({"swipe_id":1,"swipes":["a","b","c"],"extra":{"loomwell_thinking":"th"}})";
+    const Outcome outcome = importFile(writeFile(QStringLiteral("e.jsonl"), text.toUtf8()));
+    QVERIFY(outcome.chatId);
+    const auto messages = wait(m_app->messagesDao().getMessagesForChat(*outcome.chatId));
+    // An active index past the alternatives is written as the last one.
+    auto body = [id = messages[1].id](Connection& c) {
+        c.execute(QStringLiteral("UPDATE messages SET active_alternative_index = 9 WHERE id = ?"),
+            { id });
+    };
+    TestDatabase::runNow(m_app->database(), body);
+
+    const QStringList lines
+        = wait(m_app->chatExportService().exportToText(*outcome.chatId)).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].startsWith(QStringLiteral(R"({"user_name":"User","character_name":"Aria",)")),
+        qPrintable(lines[0]));
+    QVERIFY(lines[0].endsWith(
+        QStringLiteral(R"("chat_metadata":{"title":"T","source":"Loomwell v0.3.0"}})")));
+    QCOMPARE(lines[1],
+        QStringLiteral(
+            R"({"name":"User","is_user":true,"mes":"u","send_date":"2025-03-01T17:05:00.120","swipe_id":0,"swipes":["u"]})"));
+    QVERIFY2(lines[2].startsWith(
+                 QStringLiteral(R"({"name":"Aria","is_user":false,"mes":"c","send_date":")")),
+        qPrintable(lines[2]));
+    QVERIFY(lines[2].endsWith(QStringLiteral(
+        R"(","swipe_id":2,"swipes":["a","b","c"],"extra":{"loomwell_thinking":"th"}})")));
+}
+
+void TestChatImportExport::refusesToExport()
+{
+    const auto exportError = [this](qint64 chatId) {
+        try {
+            wait(m_app->chatExportService().exportToText(chatId));
+            return QString();
+        } catch (const ChatExportException& error) {
+            return error.message();
+        }
+    };
+    auto body = [this](Connection& c) { return DaoTest::insertChat(c, m_character); };
+    const qint64 empty = TestDatabase::runNow(m_app->database(), body);
+    QCOMPARE(exportError(empty), QStringLiteral("Cannot export an empty chat"));
+    QCOMPARE(exportError(empty + 100), QStringLiteral("Could not load chat data for export"));
+
+    const Outcome outcome = importFile(
+        writeFile(QStringLiteral("x.jsonl"), (metaLine() + "\n{\"mes\":\"x\"}").toUtf8()));
+    try {
+        wait(m_app->chatExportService().exportToPath(
+            *outcome.chatId, m_dir.filePath(QStringLiteral("no/such/folder/x.jsonl"))));
+        QFAIL("the write did not fail");
+    } catch (const ChatExportException& error) {
+        QCOMPARE(error.message(), QStringLiteral("Failed to save the exported file"));
+    }
+}
+
+void TestChatImportExport::roundTripsAFile()
+{
+    const QString fixtureFile = fixture(QStringLiteral("chats/codex_Melissa_3swipes.jsonl"));
+    if (!QFileInfo::exists(fixtureFile))
+        QSKIP("the shared fixtures are not here");
+    const Outcome first = importFile(fixtureFile);
+    QVERIFY(first.chatId);
+    const QString exported = m_dir.filePath(QStringLiteral("out.jsonl"));
+    QCOMPARE(wait(m_app->chatExportService().exportToPath(*first.chatId, exported)), exported);
+    const ChatParseResult original = ChatImportService::parseFile(fixtureFile);
+    const ChatParseResult again = ChatImportService::parseFile(exported);
+    QCOMPARE(again.messages.size(), original.messages.size());
+    for (qsizetype i = 0; i < original.messages.size(); ++i) {
+        QCOMPARE(again.messages[i].isUser, original.messages[i].isUser);
+        QCOMPARE(again.messages[i].swipeId, original.messages[i].swipeId);
+        QCOMPARE(again.messages[i].swipes.size(), original.messages[i].swipes.size());
+    }
+    QCOMPARE(again.metadata.title, QStringLiteral("Imported: Melissa"));
+    QCOMPARE(again.metadata.characterName, QStringLiteral("Aria"));
+    const QByteArray bytes = [&] {
+        QFile f(exported);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVERIFY(!bytes.endsWith('\n'));
+}
+
+void TestChatImportExport::namesTheFile()
+{
+    QCOMPARE(ChatExportService::fileNameFor(QStringLiteral("The Old Knight"), QDate(2025, 3, 1)),
+        QStringLiteral("the_old_knight_20250301.jsonl"));
+    QCOMPARE(ChatExportService::fileNameFor(QString::fromUtf8("Zoë ../x"), QDate(2025, 12, 9)),
+        QStringLiteral("zo_____x_20251209.jsonl"));
+    QCOMPARE(ChatExportService::fileNameFor(QString(), QDate(2025, 1, 2)),
+        QStringLiteral("chat_export_20250102.jsonl"));
+}
+
+QTEST_GUILESS_MAIN(TestChatImportExport)
+#include "tst_chatimportexport.moc"

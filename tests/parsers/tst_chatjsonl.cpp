@@ -1,0 +1,282 @@
+#include "core/errors/chatimportexception.h"
+#include "data/parsers/chatjsonlexporter.h"
+#include "data/parsers/chatjsonlparser.h"
+
+#include <QTest>
+
+namespace {
+
+using Parser = ChatJsonlParser;
+
+QDateTime local(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime);
+}
+
+QString parseError(const QString& text)
+{
+    try {
+        Parser::parseJsonl(text);
+        return {};
+    } catch (const ChatImportException& error) {
+        return error.message();
+    }
+}
+
+} // namespace
+
+class TestChatJsonl : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsFiles_data();
+    void readsFiles();
+    void readsMessageLines_data();
+    void readsMessageLines();
+    void readsMetadataLines();
+    void readsDates_data();
+    void readsDates();
+    void writesTheLayout();
+    void writtenChatsReadBack();
+};
+
+// `error` is the file's message, or empty with `messages` the number of messages read.
+void TestChatJsonl::readsFiles_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("messages");
+
+    const QString meta = QStringLiteral(R"({"character_name":"A","chat_metadata":{}})");
+    const QString message = QStringLiteral(R"({"mes":"hi"})");
+    QTest::newRow("0 bytes") << ""
+                             << "The file is empty" << 0;
+    QTest::newRow("blank lines only") << " \n\t\r\n\n"
+                                      << "The file is empty" << 0;
+    QTest::newRow("metadata not JSON")
+        << "not json\n" + message << "Could not read chat metadata (line 1 is not valid JSON)" << 0;
+    QTest::newRow("metadata an array")
+        << "[]\n" + message << "Could not read chat metadata (line 1 is not valid JSON)" << 0;
+    QTest::newRow("epoch create_date") << R"({"character_name":"A","create_date":1674559896839})"
+                                          "\n"
+            + message << "Could not read chat metadata (line 1 is not valid JSON)"
+                                       << 0;
+    QTest::newRow("chat_metadata a text") << R"({"chat_metadata":"x"})"
+                                             "\n"
+            + message << "Could not read chat metadata (line 1 is not valid JSON)"
+                                          << 0;
+    QTest::newRow("metadata only") << meta + "\n\n"
+                                   << "No messages found in file" << 0;
+    QTest::newRow("every message broken") << meta + "\n{broken\n" + R"({"is_user":"true"})"
+                                          << "No valid messages found in file" << 0;
+    QTest::newRow("broken lines are skipped")
+        << meta + "\n" + message + "\n{\"mes\":\"cut\n\n" + message + "\r\n[1]\n" + message << ""
+        << 3;
+    QTest::newRow("nested thousands deep is one broken line") << meta + "\n"
+            + QString(5000, QLatin1Char('[')) + QString(5000, QLatin1Char(']')) + "\n"
+            + message << "" << 1;
+}
+
+void TestChatJsonl::readsFiles()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QFETCH(int, messages);
+    QCOMPARE(parseError(text), error);
+    if (error.isEmpty())
+        QCOMPARE(Parser::parseJsonl(text).messages.size(), messages);
+}
+
+// `swipeId` -1: the line is malformed.
+void TestChatJsonl::readsMessageLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("swipeId");
+    QTest::addColumn<QString>("mes");
+    QTest::addColumn<QStringList>("swipes");
+
+    QTest::newRow("swipe_id past the end") << R"({"mes":"x","swipe_id":7,"swipes":["a","b","c"]})"
+                                           << 2 << "c" << QStringList { "a", "b", "c" };
+    QTest::newRow("negative swipe_id")
+        << R"({"swipe_id":-1,"swipes":["a","b","c"]})" << 0 << "a" << QStringList { "a", "b", "c" };
+    QTest::newRow("mes disagrees with the swipe")
+        << R"({"mes":"other","swipe_id":1,"swipes":["a","b"]})" << 1 << "b"
+        << QStringList { "a", "b" };
+    QTest::newRow("no swipes") << R"({"mes":"only"})" << 0 << "only" << QStringList { "only" };
+    QTest::newRow("empty swipes") << R"({"mes":"only","swipes":[]})" << 0 << "only"
+                                  << QStringList { "only" };
+    QTest::newRow("nothing at all") << "{}" << 0 << "" << QStringList { "" };
+    QTest::newRow("swipes of other kinds") << R"({"swipes":[null,5,true,"t"],"swipe_id":1})" << 1
+                                           << "5" << QStringList { "", "5", "true", "t" };
+    QTest::newRow("unlisted keys are ignored")
+        << R"({"mes":"m","gen_started":12,"extra":{"reasoning":7},"swipe_info":[1]})" << 0 << "m"
+        << QStringList { "m" };
+    QTest::newRow("is_user as text")
+        << R"({"is_user":"true","mes":"x"})" << -1 << "" << QStringList();
+    QTest::newRow("fractional swipe_id")
+        << R"({"swipe_id":1.5,"mes":"x"})" << -1 << "" << QStringList();
+    QTest::newRow("epoch send_date")
+        << R"({"send_date":1674563371558,"mes":"x"})" << -1 << "" << QStringList();
+    QTest::newRow("swipes an object") << R"({"swipes":{"0":"a"}})" << -1 << "" << QStringList();
+    QTest::newRow("extra a text") << R"({"extra":"x"})" << -1 << "" << QStringList();
+    QTest::newRow("thinking a number")
+        << R"({"extra":{"loomwell_thinking":1}})" << -1 << "" << QStringList();
+    QTest::newRow("not JSON") << "{\"mes\":" << -1 << "" << QStringList();
+    QTest::newRow("a string") << "\"mes\"" << -1 << "" << QStringList();
+}
+
+void TestChatJsonl::readsMessageLines()
+{
+    QFETCH(QString, line);
+    QFETCH(int, swipeId);
+    QFETCH(QString, mes);
+    QFETCH(QStringList, swipes);
+    const std::optional<ParsedMessage> message = Parser::parseMessageLine(line);
+    QCOMPARE(message.has_value(), swipeId >= 0);
+    if (!message)
+        return;
+    QCOMPARE(message->swipeId, swipeId);
+    QCOMPARE(message->mes, mes);
+    QCOMPARE(message->swipes, swipes);
+}
+
+void TestChatJsonl::readsMetadataLines()
+{
+    const auto unnamed = Parser::parseMetadataLine(QStringLiteral(R"({"user_name":null})"));
+    QVERIFY(unnamed);
+    QCOMPARE(unnamed->characterName, QStringLiteral("Unknown"));
+    QVERIFY(!unnamed->title && !unnamed->createDate && !unnamed->summary);
+
+    const auto full = Parser::parseMetadataLine(QStringLiteral(
+        R"({"character_name":"Knight","create_date":"2025-03-01@17h04m","chat_metadata":{"title":"T",
+            "loomwell_summary":{"content":"S","last_summarized_sort_order":null}}})"));
+    QVERIFY(full && full->summary);
+    QCOMPARE(full->title, QStringLiteral("T"));
+    QCOMPARE(full->createDate, local(2025, 3, 1, 17, 4));
+    QCOMPARE(*full->summary, (ParsedSummaryData { .content = "S" }));
+
+    // A summary of the wrong shape is dropped; the rest of the line stands.
+    for (const char* summary : { R"("x")", R"({"enabled":"yes"})", R"({"version":1.5})" }) {
+        const auto line = Parser::parseMetadataLine(
+            QStringLiteral(R"({"character_name":"K","chat_metadata":{"loomwell_summary":%1}})")
+                .arg(QString::fromLatin1(summary)));
+        QVERIFY(line);
+        QCOMPARE(line->characterName, QStringLiteral("K"));
+        QVERIFY(!line->summary);
+    }
+    QVERIFY(!Parser::parseMetadataLine(QStringLiteral(R"({"chat_metadata":{"title":3}})")));
+    QVERIFY(!Parser::parseMetadataLine(QStringLiteral(R"({"user_name":false})")));
+}
+
+void TestChatJsonl::readsDates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("time");
+
+    QTest::newRow("empty") << "" << QDateTime();
+    QTest::newRow("written form") << "2025-03-01T17:04:05.123" << local(2025, 3, 1, 17, 4, 5, 123);
+    QTest::newRow("microseconds") << "2025-03-01T17:04:05.123456"
+                                  << local(2025, 3, 1, 17, 4, 5, 123);
+    QTest::newRow("date only") << "2025-03-01" << local(2025, 3, 1, 0, 0);
+    QTest::newRow("UTC") << "2025-03-01T17:04:05Z"
+                         << QDateTime(QDate(2025, 3, 1), QTime(17, 4, 5), Qt::UTC);
+    QTest::newRow("offset") << "2025-03-01T17:04:05+02:00"
+                            << QDateTime(QDate(2025, 3, 1), QTime(15, 4, 5), Qt::UTC);
+    QTest::newRow("short form") << "2025-03-01@17h04m" << local(2025, 3, 1, 17, 4);
+    QTest::newRow("short form with seconds") << "2025-03-01@17h04m05s" << local(2025, 3, 1, 17, 4);
+    QTest::newRow("inside a longer text")
+        << "Seraphina - 2024-09-19@20h03m29s" << local(2024, 9, 19, 20, 3);
+    QTest::newRow("month name") << "May 29, 2025 1:24am" << QDateTime();
+    QTest::newRow("invalid day") << "2025-02-30T10:00:00" << QDateTime();
+    QTest::newRow("epoch digits") << "1674563371558" << QDateTime();
+}
+
+void TestChatJsonl::readsDates()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, time);
+    const std::optional<QDateTime> read = Parser::parseDate(text);
+    QCOMPARE(read.has_value(), time.isValid());
+    if (read) {
+        QCOMPARE(*read, time);
+        QCOMPARE(read->timeSpec(), time.timeSpec());
+    }
+}
+
+void TestChatJsonl::writesTheLayout()
+{
+    const ChatExportData data { .characterName = "Knight",
+        .userName = "User",
+        .title = "A \"quoted\" title",
+        .createDate = local(2024, 12, 31, 23, 59, 58),
+        .appVersion = "0.3.0",
+        .messages = { { .name = "User",
+                          .isUser = true,
+                          .mes = "hi",
+                          .sendDate = local(2025, 1, 1, 0, 0, 1, 5),
+                          .swipeId = 0,
+                          .swipes = { "hi" } },
+            { .name = "Knight",
+                .mes = "b",
+                .sendDate = local(2025, 1, 1, 0, 0, 2),
+                .swipeId = 1,
+                .swipes = { "a", "b" },
+                .thinking = "hmm" } },
+        .summary
+        = SummaryExportData { .content = "so far", .enabled = true, .summarizedMessageCount = 2 } };
+    const QString expected = QStringLiteral(
+        R"({"user_name":"User","character_name":"Knight","create_date":"2024-12-31@23h59m",)"
+        R"("chat_metadata":{"title":"A \"quoted\" title","source":"Loomwell v0.3.0",)"
+        R"("loomwell_summary":{"version":1,"content":"so far","enabled":true,)"
+        R"("last_summarized_sort_order":null,"summarized_message_count":2,"last_summarized_at":null}}})"
+        "\n"
+        R"({"name":"User","is_user":true,"mes":"hi","send_date":"2025-01-01T00:00:01.005","swipe_id":0,"swipes":["hi"]})"
+        "\n"
+        R"({"name":"Knight","is_user":false,"mes":"b","send_date":"2025-01-01T00:00:02.000","swipe_id":1,"swipes":["a","b"],"extra":{"loomwell_thinking":"hmm"}})");
+    QCOMPARE(ChatJsonlExporter::exportToJsonl(data), expected);
+    // The creation time, in local time, whatever zone it is handed over in.
+    QCOMPARE(ChatJsonlExporter::toStDate(local(2024, 12, 31, 23, 59).toUTC()),
+        QStringLiteral("2024-12-31@23h59m"));
+}
+
+void TestChatJsonl::writtenChatsReadBack()
+{
+    const ChatExportData data { .characterName = QString::fromUtf8("Séraphine 白羽"),
+        .userName = "Me",
+        .title = "Line\nbreak",
+        .createDate = local(2025, 3, 1, 17, 4, 59),
+        .appVersion = "0.3.0",
+        .messages = { { .name = "Me",
+                          .isUser = true,
+                          .mes = "\"x\"\t\\",
+                          .sendDate = local(2025, 3, 1, 17, 5, 6, 789),
+                          .swipeId = 0,
+                          .swipes = { "\"x\"\t\\" } },
+            { .name = "S",
+                .mes = "two",
+                .sendDate = local(2025, 3, 1, 17, 6),
+                .swipeId = 1,
+                .swipes = { "one", "two", "three" },
+                .thinking = QString::fromUtf8("思考") } },
+        .summary = SummaryExportData { .content = "sum",
+            .enabled = false,
+            .lastSummarizedSortOrder = 1,
+            .summarizedMessageCount = 2,
+            .lastSummarizedAt = local(2025, 3, 2, 8, 0, 0, 250) } };
+    const ChatParseResult read = Parser::parseJsonl(ChatJsonlExporter::exportToJsonl(data));
+    QCOMPARE(read.metadata.characterName, data.characterName);
+    QCOMPARE(read.metadata.title, data.title);
+    QCOMPARE(read.metadata.createDate, local(2025, 3, 1, 17, 4));
+    QCOMPARE(*read.metadata.summary,
+        (ParsedSummaryData { "sum", false, 1, 2, local(2025, 3, 2, 8, 0, 0, 250) }));
+    QCOMPARE(read.messages.size(), 2);
+    QCOMPARE(read.messages[0],
+        (ParsedMessage { true, "\"x\"\t\\", local(2025, 3, 1, 17, 5, 6, 789), 0, { "\"x\"\t\\" },
+            std::nullopt }));
+    QCOMPARE(read.messages[1],
+        (ParsedMessage { false, "two", local(2025, 3, 1, 17, 6), 1, { "one", "two", "three" },
+            QString::fromUtf8("思考") }));
+}
+
+QTEST_GUILESS_MAIN(TestChatJsonl)
+#include "tst_chatjsonl.moc"

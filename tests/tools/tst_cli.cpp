@@ -1,0 +1,127 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The command-line companion, run as a user runs it.
+class TestCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTripsAChat();
+    void reportsEveryFile();
+    void guardsSettings();
+    void startsAChat();
+
+private:
+    struct Run {
+        int code;
+        QStringList lines;
+    };
+    Run cli(const QStringList& arguments);
+    QString write(const QString& name, const QByteArray& bytes);
+
+    QTemporaryDir m_dir;
+};
+
+TestCli::Run TestCli::cli(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(LOOMWELL_CLI),
+        QStringList { QStringLiteral("--db"), m_dir.filePath(QStringLiteral("cli.db")) }
+            + arguments);
+    if (!process.waitForFinished(30000))
+        qFatal("loomwell-cli did not finish");
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    return { process.exitCode(), out.split(QLatin1Char('\n'), Qt::SkipEmptyParts) };
+}
+
+QString TestCli::write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestCli::roundTripsAChat()
+{
+    const QString card = write(QStringLiteral("knight.json"), R"({"name":"Knight"})");
+    QCOMPARE(cli({ "import", card }).lines, QStringList { "imported " + card + ": character 1" });
+
+    const QByteArray messages
+        = R"({"name":"Me","is_user":true,"mes":"Hello","send_date":"2025-03-01T17:05:06.789","swipe_id":0,"swipes":["Hello"]})"
+          "\n"
+          R"({"name":"Knight","is_user":false,"mes":"two","send_date":"2025-03-01T17:06:00.000","swipe_id":1,"swipes":["one","two"],"extra":{"loomwell_thinking":"hm"}})";
+    const QString chat = write(QStringLiteral("in.jsonl"),
+        R"({"user_name":"User","character_name":"Knight","create_date":"2025-03-01@17h04m","chat_metadata":{"title":"Quest","source":"Loomwell v0.3.0"}})"
+        "\n" + messages);
+    QCOMPARE(cli({ "import", "--character", "1", chat }).lines,
+        QStringList { "imported " + chat + ": chat 1" });
+
+    const QString out = m_dir.filePath(QStringLiteral("out.jsonl"));
+    const Run exported = cli({ "export-chat", "1", out });
+    QCOMPARE(exported.code, 0);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    // The persona-less chat writes "User" for the user's lines; everything else comes back.
+    QCOMPARE(written,
+        R"({"user_name":"User","character_name":"Knight","create_date":"2025-03-01@17h04m","chat_metadata":{"title":"Quest","source":"Loomwell v0.3.0"}})"
+        "\n" + QByteArray(messages).replace(R"("name":"Me")", R"("name":"User")"));
+}
+
+void TestCli::reportsEveryFile()
+{
+    const QString good = write(QStringLiteral("good.json"), R"({"name":"Good"})");
+    const QString bad = write(QStringLiteral("bad.json"), R"({"data":{}})");
+    const QString book = write(QStringLiteral("book.json"), R"({"entries":[{"keys":["k"]}]})");
+    const QString preset = write(QStringLiteral("legacy.json"), R"({"temperature":0.9})");
+    const QString chat = write(QStringLiteral("c.jsonl"), "{}\n{\"mes\":\"x\"}");
+    const Run run = cli({ "import", good, bad, book, preset, chat });
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.lines.size(), 5);
+    QVERIFY(run.lines[0].startsWith("imported " + good + ": character "));
+    QCOMPARE(run.lines[1], "failed " + bad + ": Failed to parse character JSON file");
+    QVERIFY(run.lines[2].startsWith("imported " + book + ": lorebook "));
+    QCOMPARE(run.lines[3], "failed " + preset + ": No prompt blocks found in the preset.");
+    QCOMPARE(run.lines[4], "failed " + chat + ": a chat needs --character ID");
+}
+
+void TestCli::guardsSettings()
+{
+    QCOMPARE(cli({ "config", "get", "generation_temperature" }).lines, QStringList { "(not set)" });
+    QCOMPARE(cli({ "config", "set", "generation_temperature", "\"warm\"" }).code, 1);
+    QCOMPARE(cli({ "config", "set", "no_such_key", "1" }).code, 1);
+    QCOMPARE(cli({ "config", "set", "generation_temperature", "1.25" }).code, 0);
+    QCOMPARE(cli({ "config", "get", "generation_temperature" }).lines, QStringList { "1.25" });
+}
+
+void TestCli::startsAChat()
+{
+    const QString card = write(QStringLiteral("greeter.json"),
+        R"({"data":{"name":"Greeter","first_mes":"Hi.","alternate_greetings":["Hello.", " ", "Hey."],
+            "character_book":{"entries":[{"keys":["k"]}]}}})");
+    const Run imported = cli({ "import", card });
+    const QString id = imported.lines.value(0).section(QLatin1Char(' '), -1);
+    const Run started = cli({ "new-chat", id });
+    QCOMPARE(started.code, 0);
+    const QString chatId = started.lines.value(0);
+    const QString out = m_dir.filePath(QStringLiteral("greeting.jsonl"));
+    QCOMPARE(cli({ "export-chat", chatId, out }).code, 0);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 2);
+    // The first message and the greetings are the swipes of the opening message.
+    QVERIFY2(lines[1].contains(R"("mes":"Hi.")")
+            && lines[1].contains(R"("swipes":["Hi.","Hello.","Hey."])"),
+        lines[1].constData());
+    QVERIFY(cli({ "list", "chats" }).lines.contains(chatId + "\t" + id + "\t1\tGreeter"));
+    QCOMPARE(cli({ "new-chat", "999" }).code, 1);
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
