@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/reduceanimationsnotifier.h"
 #include "core/utils/classifyerror.h"
+#include "core/utils/errorinfomap.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -58,6 +59,12 @@ void AppBridge::attach(AppContext* context)
             &AppBridge::reduceAnimationsChanged);
     }
     emit reduceAnimationsChanged();
+    emit contextChanged();
+}
+
+QObject* AppBridge::contextObject() const
+{
+    return m_context;
 }
 
 bool AppBridge::reduceAnimations() const
@@ -67,21 +74,5 @@ bool AppBridge::reduceAnimations() const
 
 QVariantMap AppBridge::classifyError(const QString& errorText)
 {
-    static const QHash<ErrorIcon, QString> iconNames {
-        { ErrorIcon::DataArray, QStringLiteral("data_array") },
-        { ErrorIcon::Timer, QStringLiteral("timer") },
-        { ErrorIcon::KeyOff, QStringLiteral("key_off") },
-        { ErrorIcon::WifiOff, QStringLiteral("wifi_off") },
-        { ErrorIcon::Report, QStringLiteral("report") },
-        { ErrorIcon::CloudOff, QStringLiteral("cloud_off") },
-        { ErrorIcon::Shield, QStringLiteral("shield") },
-        { ErrorIcon::ErrorOutline, QStringLiteral("error_outline") },
-    };
-    const ErrorInfo info = ::classifyError(errorText);
-    return {
-        { QStringLiteral("icon"), iconNames.value(info.icon, QStringLiteral("error_outline")) },
-        { QStringLiteral("title"), info.title },
-        { QStringLiteral("message"), info.message },
-        { QStringLiteral("retry"), info.canRetry },
-    };
+    return errorInfoToMap(::classifyError(errorText));
 }

@@ -20,6 +20,8 @@ class AppBridge : public QObject {
     Q_PROPERTY(bool databaseReady READ databaseReady NOTIFY databaseProblemChanged)
     // The user's request for fewer animations; effects draw still pictures while it is on.
     Q_PROPERTY(bool reduceAnimations READ reduceAnimations NOTIFY reduceAnimationsChanged)
+    // The service graph, for the per-screen view models (null until the database is open).
+    Q_PROPERTY(QObject* context READ contextObject NOTIFY contextChanged)
 
 public:
     explicit AppBridge(const QString& databasePath, QObject* parent = nullptr);
@@ -34,6 +36,7 @@ public:
     // Once the database is open, the services are reachable through the context.
     void attach(AppContext* context);
     bool reduceAnimations() const;
+    QObject* contextObject() const;
 
     // What the user sees for an error text: {icon (an icon-font name), title, message, retry},
     // the shape the error-state view takes.
@@ -46,6 +49,7 @@ signals:
     void databaseProblemChanged();
     void retryRequested();
     void reduceAnimationsChanged();
+    void contextChanged();
 
 private:
     QString m_databasePath;

@@ -56,6 +56,16 @@ void Navigation::push(const QString& location)
     emit pushRequested(location);
 }
 
+void Navigation::replace(const QString& location)
+{
+    emit replaceRequested(location);
+}
+
+void Navigation::goHome()
+{
+    emit homeRequested();
+}
+
 void Navigation::pushNamed(const QString& name, const QVariantMap& parameters)
 {
     const QString location = RouteTable::locationFor(name, parameters);

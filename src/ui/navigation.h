@@ -40,6 +40,10 @@ public:
     Q_INVOKABLE void push(const QString& location);
     Q_INVOKABLE void pushNamed(const QString& name, const QVariantMap& parameters = {});
     Q_INVOKABLE void pop();
+    // The current page gives way to the location's (a forked chat takes its parent's place).
+    Q_INVOKABLE void replace(const QString& location);
+    // Back to the root page ("/"), dropping everything above it.
+    Q_INVOKABLE void goHome();
 
     // Called by the route host after each change of the stack.
     Q_INVOKABLE void reportStack(int depth, const QString& currentLocation);
@@ -53,6 +57,8 @@ signals:
     void depthChanged();
     void pushRequested(const QString& location);
     void popRequested();
+    void replaceRequested(const QString& location);
+    void homeRequested();
 
 private:
     int m_homeTabIndex = 0;

@@ -12,7 +12,8 @@ StackView {
     // Screens that exist so far, by route name. Every other known route shows the coming-soon
     // page; a location no route takes shows the not-found page.
     readonly property var screens: ({
-            "home": "home/HomeScreen.qml"
+            "home": "home/HomeScreen.qml",
+            "chat": "chat/ChatScreen.qml"
         })
 
     // In and out durations of each page transition, in milliseconds.
@@ -63,6 +64,19 @@ StackView {
         function onPopRequested() {
             if (host.depth > 1)
                 host.pop();
+        }
+        function onReplaceRequested(location) {
+            const match = Navigation.match(location);
+            host.replace(host.currentItem, pageComponent, {
+                "match": match,
+                "screen": host.screenFor(match),
+                "progress": 0
+            });
+            Navigation.reportPushed(match.name);
+        }
+        function onHomeRequested() {
+            if (host.depth > 1)
+                host.pop(null);
         }
     }
 

@@ -131,3 +131,10 @@ QStringList Theme::syntaxColorNames() const
         names << QString::fromLatin1(entry.name);
     return names;
 }
+
+QColor Theme::alpha(const QColor& color, qreal opacity)
+{
+    QColor tinted = color;
+    tinted.setAlphaF(float(color.alphaF() * opacity));
+    return tinted;
+}

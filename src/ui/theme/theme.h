@@ -90,6 +90,8 @@ public:
     void setActiveTheme(LoomwellThemeId id);
     // Switches to the theme with that enum name; unknown names are ignored.
     Q_INVOKABLE void setTheme(const QString& themeId);
+    // The colour at the given opacity (0 to 1), for tints and borders.
+    Q_INVOKABLE static QColor alpha(const QColor& color, qreal opacity);
 
     QString themeId() const { return LoomwellThemeIds::name(m_id); }
     QString displayName() const { return QString::fromLatin1(data().displayName); }

@@ -12,6 +12,12 @@ Item {
     property string subtitle
     property Component trailing: null
     property bool tappable: false
+    // A row that destroys something is drawn in the error colour.
+    property bool destructive: false
+    // A chosen row of a picker carries a light accent tint and no chevron.
+    property bool selected: false
+    property bool showChevron: true
+    property int subtitleLines: 0
 
     signal tapped
 
@@ -21,6 +27,12 @@ Item {
     Accessible.name: title
     Accessible.description: subtitle
     Accessible.onPressAction: if (tappable) tile.tapped()
+
+    Rectangle {
+        anchors.fill: parent
+        visible: tile.selected
+        color: Theme.alpha(Theme.primaryGold, 0.1)
+    }
 
     InkRipple {
         radius: 0
@@ -50,7 +62,7 @@ Item {
         MaterialIcon {
             name: tile.iconName
             size: 24
-            color: Theme.primaryGold
+            color: tile.destructive ? Theme.error : Theme.primaryGold
         }
 
         ColumnLayout {
@@ -62,6 +74,7 @@ Item {
                 Layout.fillWidth: true
                 text: tile.title
                 textStyle: "titleSmall"
+                color: tile.destructive ? Theme.error : Theme.textPrimary
                 elide: Text.ElideRight
             }
 
@@ -70,7 +83,8 @@ Item {
                 Layout.fillWidth: true
                 text: tile.subtitle
                 textStyle: "bodySmall"
-                wrapMode: Text.WordWrap
+                wrapMode: tile.subtitleLines > 0 ? Text.NoWrap : Text.WordWrap
+                elide: tile.subtitleLines > 0 ? Text.ElideRight : Text.ElideNone
                 visible: tile.subtitle !== ""
             }
         }
@@ -85,7 +99,7 @@ Item {
             objectName: "tileChevron"
             name: "chevron_right"
             size: 24
-            visible: tile.trailing === null && tile.tappable
+            visible: tile.trailing === null && tile.tappable && tile.showChevron
         }
     }
 }

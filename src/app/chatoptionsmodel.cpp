@@ -1,0 +1,396 @@
+#include "chatoptionsmodel.h"
+
+#include "app/appcontext.h"
+#include "app/asyncvalue.h"
+#include "app/chatnotifier.h"
+#include "core/utils/logger.h"
+#include "data/database/daos/activelorebookentriesdao.h"
+#include "data/database/daos/lorebooksdao.h"
+#include "data/parsers/chatexportservice.h"
+#include "domain/repositories/chatrepository.h"
+#include "domain/repositories/lorebookrepository.h"
+#include "domain/repositories/personarepository.h"
+#include "domain/repositories/systempromptrepository.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+
+namespace {
+
+const Logger logger("ChatOptionsModel");
+
+QVariantMap activeEntryRow(qint64 entryId, bool isConstant, qint64 lorebookId,
+    const QString& lorebookName, const QString& name, qint64 remainingTtl)
+{
+    return {
+        { QStringLiteral("entryId"), entryId },
+        { QStringLiteral("isConstant"), isConstant },
+        { QStringLiteral("lorebookId"), lorebookId },
+        { QStringLiteral("lorebookName"), lorebookName },
+        { QStringLiteral("name"), name },
+        { QStringLiteral("remainingTtl"), remainingTtl },
+    };
+}
+
+// The picker's look for each kind of prompt: an icon-font name and a label.
+std::pair<QString, QString> promptTypeLook(SystemPromptType type)
+{
+    switch (type) {
+    case SystemPromptType::harborLamp:
+        return { QStringLiteral("nightlight"), QStringLiteral("Harbor-Lamp") };
+    case SystemPromptType::paprika:
+        return { QStringLiteral("restaurant"), QStringLiteral("Paprika") };
+    case SystemPromptType::imported:
+        return { QStringLiteral("download"), QStringLiteral("Imported") };
+    case SystemPromptType::custom:
+        break;
+    }
+    return { QStringLiteral("note"), QStringLiteral("Custom") };
+}
+
+} // namespace
+
+ChatOptionsModel::ChatOptionsModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QObject* ChatOptionsModel::contextObject() const
+{
+    return m_context;
+}
+
+void ChatOptionsModel::setContextObject(QObject* context)
+{
+    auto* appContext = qobject_cast<AppContext*>(context);
+    if (m_context == appContext)
+        return;
+    m_context = appContext;
+    emit contextChanged();
+}
+
+void ChatOptionsModel::setChatId(qint64 chatId)
+{
+    if (m_chatId == chatId)
+        return;
+    m_chatId = chatId;
+    emit chatIdChanged();
+}
+
+QString ChatOptionsModel::entryDisplayName(const QString& name, const QStringList& keys)
+{
+    if (!name.isEmpty())
+        return name;
+    if (!keys.isEmpty())
+        return keys.first();
+    return QStringLiteral("Unnamed Entry");
+}
+
+void ChatOptionsModel::loadPersonas()
+{
+    runLoadPersonas();
+}
+
+QCoro::Task<void> ChatOptionsModel::runLoadPersonas()
+{
+    if (!m_context)
+        co_return;
+    QPointer<ChatOptionsModel> self(this);
+    AppContext* context = m_context;
+    const qint64 chatId = m_chatId;
+    try {
+        const ChatEntity chat = co_await context->chatRepository().getChatById(chatId);
+        const QList<PersonaEntity> personas = co_await context->personaRepository().getAllPersonas();
+        if (!self)
+            co_return;
+        QVariantList rows;
+        rows.append(QVariantMap {
+            { QStringLiteral("id"), 0 },
+            { QStringLiteral("name"), QStringLiteral("Default Persona") },
+            { QStringLiteral("description"), QStringLiteral("Use your default persona") },
+            { QStringLiteral("isDefault"), false },
+            { QStringLiteral("selected"), !chat.personaId().has_value() },
+        });
+        for (const PersonaEntity& persona : personas) {
+            rows.append(QVariantMap {
+                { QStringLiteral("id"), persona.id() },
+                { QStringLiteral("name"), persona.name() },
+                { QStringLiteral("description"), persona.description() },
+                { QStringLiteral("isDefault"), persona.isDefault() },
+                { QStringLiteral("selected"), chat.personaId() == persona.id() },
+            });
+        }
+        m_personas = rows;
+        emit personasChanged();
+    } catch (...) {
+        if (self)
+            emit notice(QStringLiteral("Failed to load personas: ") + currentExceptionMessage());
+    }
+}
+
+void ChatOptionsModel::loadSystemPrompts()
+{
+    runLoadSystemPrompts();
+}
+
+QCoro::Task<void> ChatOptionsModel::runLoadSystemPrompts()
+{
+    if (!m_context)
+        co_return;
+    QPointer<ChatOptionsModel> self(this);
+    AppContext* context = m_context;
+    const qint64 chatId = m_chatId;
+    try {
+        const ChatEntity chat = co_await context->chatRepository().getChatById(chatId);
+        const QList<SystemPromptEntity> prompts
+            = co_await context->systemPromptRepository().getAllSystemPrompts();
+        if (!self)
+            co_return;
+        QVariantList rows;
+        rows.append(QVariantMap {
+            { QStringLiteral("id"), 0 },
+            { QStringLiteral("name"), QStringLiteral("None (use character default)") },
+            { QStringLiteral("typeLabel"), QStringLiteral("Use the character card's built-in prompt") },
+            { QStringLiteral("icon"), QStringLiteral("block") },
+            { QStringLiteral("isDefault"), false },
+            { QStringLiteral("selected"), !chat.systemPromptId().has_value() },
+        });
+        for (const SystemPromptEntity& prompt : prompts) {
+            const auto [icon, label] = promptTypeLook(prompt.type());
+            rows.append(QVariantMap {
+                { QStringLiteral("id"), prompt.id() },
+                { QStringLiteral("name"), prompt.name() },
+                { QStringLiteral("typeLabel"), label },
+                { QStringLiteral("icon"), icon },
+                { QStringLiteral("isDefault"), prompt.isDefault() },
+                { QStringLiteral("selected"), chat.systemPromptId() == prompt.id() },
+            });
+        }
+        m_systemPrompts = rows;
+        emit systemPromptsChanged();
+    } catch (...) {
+        if (self)
+            emit notice(
+                QStringLiteral("Failed to load system prompts: ") + currentExceptionMessage());
+    }
+}
+
+void ChatOptionsModel::loadLorebooks()
+{
+    runLoadLorebooks();
+}
+
+QCoro::Task<void> ChatOptionsModel::runLoadLorebooks()
+{
+    if (!m_context)
+        co_return;
+    QPointer<ChatOptionsModel> self(this);
+    AppContext* context = m_context;
+    const qint64 chatId = m_chatId;
+    try {
+        const QList<db::Lorebook> all = co_await context->lorebooksDao().getAllLorebooks();
+        const QList<db::Lorebook> linked
+            = co_await context->lorebooksDao().getLorebooksForChat(chatId);
+        if (!self)
+            co_return;
+        QSet<qint64> linkedIds;
+        for (const db::Lorebook& book : linked)
+            linkedIds.insert(book.id);
+        QVariantList rows;
+        for (const db::Lorebook& book : all) {
+            rows.append(QVariantMap {
+                { QStringLiteral("id"), book.id },
+                { QStringLiteral("name"), book.name },
+                { QStringLiteral("description"), book.description },
+                { QStringLiteral("linked"), linkedIds.contains(book.id) },
+            });
+        }
+        m_lorebooks = rows;
+        emit lorebooksChanged();
+    } catch (...) {
+        if (self)
+            emit notice(QStringLiteral("Failed to load lorebooks: ") + currentExceptionMessage());
+    }
+}
+
+void ChatOptionsModel::loadActiveEntries()
+{
+    runLoadActiveEntries();
+}
+
+QCoro::Task<void> ChatOptionsModel::runLoadActiveEntries()
+{
+    if (!m_context)
+        co_return;
+    QPointer<ChatOptionsModel> self(this);
+    AppContext* context = m_context;
+    const qint64 chatId = m_chatId;
+    QVariantList rows;
+    try {
+        // The last generation's activation is the freshest answer while the chat is open.
+        const std::shared_ptr<ChatNotifier> notifier = context->chatNotifier(chatId);
+        if (const auto& result = notifier->state().lastLorebookResult) {
+            for (const MatchedEntryInfo& match : result->matchedEntries) {
+                rows.append(activeEntryRow(match.entry.id(), match.entry.constant(),
+                    match.entry.lorebookId(), match.lorebookName,
+                    entryDisplayName(match.entry.name(), match.entry.keys()),
+                    match.remainingTtl));
+            }
+        } else {
+            const ChatEntity chat = co_await context->chatRepository().getChatById(chatId);
+            QList<db::Lorebook> books = co_await context->lorebooksDao().getLorebooksForChat(chatId);
+            books += co_await context->lorebooksDao().getGlobalLorebooks();
+            books += co_await context->lorebooksDao().getLorebooksForCharacter(chat.characterId());
+            const QList<db::ActiveLorebookEntry> active
+                = co_await context->activeLorebookEntriesDao().getActiveEntriesForChat(chatId);
+            QHash<qint64, qint64> remaining;
+            for (const db::ActiveLorebookEntry& entry : active)
+                remaining.insert(entry.lorebookEntryId, entry.remainingTtl);
+            QSet<qint64> seen;
+            for (const db::Lorebook& book : books) {
+                if (seen.contains(book.id))
+                    continue;
+                seen.insert(book.id);
+                const QList<LorebookEntryEntity> entries
+                    = co_await context->lorebookRepository().getEntriesForLorebook(book.id);
+                for (const LorebookEntryEntity& entry : entries) {
+                    if (!entry.isEnabled())
+                        continue;
+                    const QString name = entryDisplayName(entry.name(), entry.keys());
+                    if (entry.constant())
+                        rows.append(activeEntryRow(entry.id(), true, book.id, book.name, name, 0));
+                    else if (remaining.contains(entry.id()))
+                        rows.append(activeEntryRow(entry.id(), false, book.id, book.name, name,
+                            remaining.value(entry.id())));
+                }
+            }
+        }
+    } catch (...) {
+        if (self)
+            emit notice(
+                QStringLiteral("Failed to load lorebook entries: ") + currentExceptionMessage());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_activeEntries = rows;
+    emit activeEntriesChanged();
+}
+
+void ChatOptionsModel::choosePersona(qint64 personaId)
+{
+    runChoosePersona(personaId);
+}
+
+QCoro::Task<void> ChatOptionsModel::runChoosePersona(qint64 personaId)
+{
+    if (!m_context)
+        co_return;
+    QPointer<ChatOptionsModel> self(this);
+    AppContext* context = m_context;
+    try {
+        const ChatEntity chat = co_await context->chatRepository().getChatById(m_chatId);
+        const std::optional<qint64> chosen
+            = personaId > 0 ? std::optional<qint64>(personaId) : std::nullopt;
+        co_await context->chatRepository().updateChat(chat.withPersonaId(chosen));
+    } catch (...) {
+        if (self)
+            emit notice(QStringLiteral("Failed to change persona: ") + currentExceptionMessage());
+    }
+}
+
+void ChatOptionsModel::chooseSystemPrompt(qint64 promptId)
+{
+    runChooseSystemPrompt(promptId);
+}
+
+QCoro::Task<void> ChatOptionsModel::runChooseSystemPrompt(qint64 promptId)
+{
+    if (!m_context)
+        co_return;
+    QPointer<ChatOptionsModel> self(this);
+    AppContext* context = m_context;
+    try {
+        const ChatEntity chat = co_await context->chatRepository().getChatById(m_chatId);
+        const std::optional<qint64> chosen
+            = promptId > 0 ? std::optional<qint64>(promptId) : std::nullopt;
+        co_await context->chatRepository().updateChat(chat.withSystemPromptId(chosen));
+    } catch (...) {
+        if (self)
+            emit notice(
+                QStringLiteral("Failed to change system prompt: ") + currentExceptionMessage());
+    }
+}
+
+void ChatOptionsModel::setLorebookLinked(qint64 lorebookId, bool linked)
+{
+    runSetLorebookLinked(lorebookId, linked);
+}
+
+QCoro::Task<void> ChatOptionsModel::runSetLorebookLinked(qint64 lorebookId, bool linked)
+{
+    if (!m_context)
+        co_return;
+    QPointer<ChatOptionsModel> self(this);
+    AppContext* context = m_context;
+    const qint64 chatId = m_chatId;
+    try {
+        if (linked) {
+            co_await context->lorebooksDao().linkLorebookToChat(chatId, lorebookId);
+        } else {
+            co_await context->lorebooksDao().unlinkLorebookFromChat(chatId, lorebookId);
+            co_await context->activeLorebookEntriesDao().clearForLorebookInChat(chatId, lorebookId);
+        }
+    } catch (...) {
+        if (self)
+            emit notice(QStringLiteral("Failed to update lorebooks: ") + currentExceptionMessage());
+    }
+    if (self)
+        co_await runLoadLorebooks();
+}
+
+void ChatOptionsModel::deleteChat()
+{
+    runDeleteChat();
+}
+
+QCoro::Task<void> ChatOptionsModel::runDeleteChat()
+{
+    if (!m_context)
+        co_return;
+    QPointer<ChatOptionsModel> self(this);
+    AppContext* context = m_context;
+    try {
+        co_await context->chatRepository().deleteChat(m_chatId);
+    } catch (...) {
+        if (self)
+            emit notice(QStringLiteral("Failed to delete chat: ") + currentExceptionMessage());
+        co_return;
+    }
+    if (self)
+        emit chatDeleted();
+}
+
+void ChatOptionsModel::exportChat()
+{
+    runExportChat();
+}
+
+QCoro::Task<void> ChatOptionsModel::runExportChat()
+{
+    if (!m_context)
+        co_return;
+    QPointer<ChatOptionsModel> self(this);
+    AppContext* context = m_context;
+    try {
+        const std::optional<QString> path
+            = co_await context->chatExportService().exportChat(m_chatId);
+        if (self && path)
+            emit notice(QStringLiteral("Chat exported successfully"));
+    } catch (...) {
+        logger.warning(QStringLiteral("Export failed: ") + currentExceptionMessage());
+        if (self)
+            emit notice(QStringLiteral("Export failed"));
+    }
+}

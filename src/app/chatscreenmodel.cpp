@@ -1,0 +1,513 @@
+#include "chatscreenmodel.h"
+
+#include "app/appcontext.h"
+#include "app/chatmessagesmodel.h"
+#include "app/ghostwritingnotifier.h"
+#include "app/settingsnotifier.h"
+#include "core/utils/classifyerror.h"
+#include "core/utils/errorinfomap.h"
+#include "core/utils/logger.h"
+#include "data/database/daos/chatsummariesdao.h"
+#include "domain/repositories/characterrepository.h"
+#include "domain/repositories/chatrepository.h"
+#include "domain/repositories/personarepository.h"
+#include "domain/repositories/systempromptrepository.h"
+#include "domain/services/chatcontextresolver.h"
+#include "domain/services/contextbuilder.h"
+#include "domain/services/lorebookservice.h"
+
+#include <QPointer>
+
+namespace {
+
+const Logger logger("ChatScreenModel");
+
+} // namespace
+
+ChatScreenModel::ChatScreenModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ChatScreenModel::~ChatScreenModel()
+{
+    if (m_notifier)
+        disconnect(m_notifierConnection);
+}
+
+QObject* ChatScreenModel::contextObject() const
+{
+    return m_context;
+}
+
+void ChatScreenModel::setContextObject(QObject* context)
+{
+    auto* appContext = qobject_cast<AppContext*>(context);
+    if (m_context == appContext)
+        return;
+    if (m_context)
+        disconnect(m_context, nullptr, this, nullptr);
+    m_context = appContext;
+    emit contextChanged();
+    start();
+}
+
+void ChatScreenModel::setChatId(qint64 chatId)
+{
+    if (m_chatId == chatId)
+        return;
+    m_chatId = chatId;
+    emit chatIdChanged();
+    start();
+}
+
+void ChatScreenModel::stopWatching()
+{
+    m_chatWatch.reset();
+    m_characterWatch.reset();
+    m_summaryWatch.reset();
+    m_personasWatch.reset();
+    m_promptsWatch.reset();
+    m_messages.reset();
+    if (m_notifier)
+        disconnect(m_notifierConnection);
+    m_notifier.reset();
+    m_ghostwriter.reset();
+    m_chat.reset();
+    m_character.reset();
+    m_characterMissing = false;
+    m_resolved.reset();
+    m_loadError.clear();
+}
+
+void ChatScreenModel::start()
+{
+    stopWatching();
+    if (!m_context || m_chatId <= 0) {
+        emit chatChanged();
+        emit messagesChanged();
+        emit generationChanged();
+        return;
+    }
+    AppContext& context = *m_context;
+
+    m_chatWatch = context.chatRepository().watchChatById(m_chatId);
+    connect(m_chatWatch.get(), &LiveQueryBase::changed, this, &ChatScreenModel::onChat);
+    connect(m_chatWatch.get(), &LiveQueryBase::failed, this, [this](const QString& message) {
+        m_loadError = message;
+        emit chatChanged();
+    });
+
+    m_summaryWatch = context.chatSummariesDao().watchSummaryForChat(m_chatId);
+    connect(m_summaryWatch.get(), &LiveQueryBase::changed, this,
+        [this] { onSummary(m_summaryWatch->value()); });
+
+    // The persona and prompt lists decide which of them the chat resolves to.
+    m_personasWatch = context.personaRepository().watchAllPersonas();
+    connect(m_personasWatch.get(), &LiveQueryBase::changed, this, [this] { resolveContext(); });
+    m_promptsWatch = context.systemPromptRepository().watchAllSystemPrompts();
+    connect(m_promptsWatch.get(), &LiveQueryBase::changed, this, [this] { resolveContext(); });
+
+    m_messages = std::make_unique<ChatMessagesModel>(context, m_chatId);
+    emit messagesChanged();
+
+    connect(&context.settingsNotifier(), &SettingsNotifier::changed, this,
+        &ChatScreenModel::settingsChanged, Qt::UniqueConnection);
+    connect(&context, &AppContext::chatNotifiersReplaced, this, &ChatScreenModel::acquireNotifier,
+        Qt::UniqueConnection);
+    acquireNotifier();
+    emit chatChanged();
+    emit settingsChanged();
+}
+
+void ChatScreenModel::acquireNotifier()
+{
+    if (!m_context || m_chatId <= 0)
+        return;
+    if (m_notifier)
+        disconnect(m_notifierConnection);
+    m_notifier = m_context->chatNotifier(m_chatId);
+    m_ghostwriter = m_context->ghostwritingNotifier(m_chatId);
+    m_wasGenerating = m_notifier->state().isGenerating;
+    m_notifierConnection = connect(m_notifier.get(), &ChatNotifier::stateChanged, this,
+        &ChatScreenModel::onNotifierState);
+    emit generationChanged();
+}
+
+void ChatScreenModel::onNotifierState()
+{
+    const ChatState& state = m_notifier->state();
+    if (state.warningMessage && state.warningMessage != m_lastWarning)
+        emit warningRaised(*state.warningMessage);
+    m_lastWarning = state.warningMessage;
+
+    if (m_wasGenerating && !state.isGenerating)
+        emit generationEnded();
+    m_wasGenerating = state.isGenerating;
+    emit generationChanged();
+
+    if (state.errorMessage) {
+        // The failure itself tells an expired key from a full context window; the message alone
+        // is only the kind's name.
+        const ErrorInfo info
+            = state.error ? classifyError(state.error) : classifyError(*state.errorMessage);
+        // Cleared first, so that the same failure twice in a row is shown twice.
+        m_notifier->clearError();
+        emit errorRaised(errorInfoToMap(info));
+    }
+}
+
+void ChatScreenModel::onChat()
+{
+    m_loadError.clear();
+    const std::optional<qint64> previousCharacter
+        = m_chat ? std::optional<qint64>(m_chat->characterId()) : std::nullopt;
+    m_chat = m_chatWatch->value();
+    if (previousCharacter != m_chat->characterId())
+        watchCharacter(m_chat->characterId());
+    emit chatChanged();
+    resolveContext();
+}
+
+void ChatScreenModel::watchCharacter(qint64 characterId)
+{
+    m_character.reset();
+    m_characterMissing = false;
+    m_characterWatch = m_context->characterRepository().watchCharacterById(characterId);
+    connect(m_characterWatch.get(), &LiveQueryBase::changed, this, [this] {
+        m_character = m_characterWatch->value();
+        m_characterMissing = false;
+        emit chatChanged();
+        resolveContext();
+    });
+    connect(m_characterWatch.get(), &LiveQueryBase::failed, this, [this](const QString&) {
+        // A deleted character: the chat stays readable, but nothing can be generated.
+        m_character.reset();
+        m_characterMissing = true;
+        m_resolved.reset();
+        emit chatChanged();
+    });
+}
+
+void ChatScreenModel::onSummary(const std::optional<db::ChatSummary>& summary)
+{
+    QString subtitle;
+    if (!summary || !summary->enabled)
+        subtitle = QStringLiteral("Off");
+    else if (summary->summarizedMessageCount < 1)
+        subtitle = QStringLiteral("Enabled — no summary yet");
+    else
+        subtitle = QStringLiteral("Active — %1 messages summarized")
+                       .arg(summary->summarizedMessageCount);
+    if (subtitle == m_summarySubtitle)
+        return;
+    m_summarySubtitle = subtitle;
+    emit summaryChanged();
+}
+
+QCoro::Task<void> ChatScreenModel::resolveContext()
+{
+    if (!m_context || !m_chat || m_characterMissing)
+        co_return;
+    QPointer<ChatScreenModel> self(this);
+    const int generation = ++m_resolveGeneration;
+    AppContext* context = m_context;
+    const qint64 chatId = m_chatId;
+    try {
+        ResolvedChatContext resolved = co_await context->chatContextResolver().resolveChat(chatId);
+        const qint64 budget = co_await context->lorebookService().lorebookBudgetForChat(chatId);
+        // A newer resolution (or another chat) has taken over meanwhile.
+        if (!self || generation != m_resolveGeneration || chatId != m_chatId)
+            co_return;
+        m_staticTokens = ContextBuilder::estimateStaticTokens(*resolved.prompt.cardFormatter,
+            resolved.character, budget, resolved.persona, resolved.prompt.postHistory,
+            resolved.prompt.preHistory);
+        m_resolved = std::move(resolved);
+        emit chatChanged();
+    } catch (...) {
+        if (self && generation == m_resolveGeneration) {
+            logger.warning(
+                QStringLiteral("Failed to resolve the chat's prompt: ") + currentExceptionMessage());
+            m_resolved.reset();
+            emit chatChanged();
+        }
+    }
+}
+
+QString ChatScreenModel::status() const
+{
+    if (m_chat)
+        return QStringLiteral("ready");
+    if (!m_loadError.isEmpty())
+        return QStringLiteral("error");
+    return QStringLiteral("loading");
+}
+
+QString ChatScreenModel::title() const
+{
+    if (m_character)
+        return m_character->name();
+    return m_chat ? m_chat->title() : QString();
+}
+
+QString ChatScreenModel::characterName() const
+{
+    return m_character ? m_character->name() : QStringLiteral("Assistant");
+}
+
+QString ChatScreenModel::userName() const
+{
+    if (m_resolved && m_resolved->persona)
+        return m_resolved->persona->name();
+    if (!m_resolved && m_chat && m_personasWatch && m_personasWatch->hasValue()) {
+        const auto persona = ChatContextResolver::choosePersona(*m_chat, m_personasWatch->value());
+        if (persona)
+            return persona->name();
+    }
+    return QStringLiteral("You");
+}
+
+QString ChatScreenModel::avatarPath() const
+{
+    return m_character ? m_character->avatarPath().value_or(QString()) : QString();
+}
+
+QObject* ChatScreenModel::messages() const
+{
+    return m_messages.get();
+}
+
+bool ChatScreenModel::isGenerating() const
+{
+    return m_notifier && m_notifier->state().isGenerating;
+}
+
+QString ChatScreenModel::streamingContent() const
+{
+    return m_notifier ? m_notifier->state().streamingContent : QString();
+}
+
+QString ChatScreenModel::streamingThinking() const
+{
+    return m_notifier ? m_notifier->state().streamingThinking : QString();
+}
+
+qint64 ChatScreenModel::continuingMessageId() const
+{
+    return m_notifier ? m_notifier->state().continuingMessageId.value_or(0) : 0;
+}
+
+bool ChatScreenModel::settingsLoaded() const
+{
+    return m_context && m_context->settingsNotifier().state().hasValue();
+}
+
+namespace {
+
+const AppSettingsEntity* loadedSettings(AppContext* context)
+{
+    return context ? context->settingsNotifier().state().value() : nullptr;
+}
+
+} // namespace
+
+bool ChatScreenModel::showTokenCount() const
+{
+    const auto* settings = loadedSettings(m_context);
+    return settings && settings->showTokenCount();
+}
+
+int ChatScreenModel::contextMaxTokens() const
+{
+    const auto* settings = loadedSettings(m_context);
+    return settings ? settings->contextMaxTokens() : 0;
+}
+
+bool ChatScreenModel::confirmDelete() const
+{
+    // Without settings the screen asks, to be safe.
+    const auto* settings = loadedSettings(m_context);
+    return !settings || settings->confirmDelete();
+}
+
+bool ChatScreenModel::autoScroll() const
+{
+    const auto* settings = loadedSettings(m_context);
+    return !settings || settings->autoScroll();
+}
+
+bool ChatScreenModel::ghostwriteAvailable() const
+{
+    const auto* settings = loadedSettings(m_context);
+    return settings && settings->ghostwritingEnabled() && promptReady();
+}
+
+std::optional<ChatPromptArguments> ChatScreenModel::promptArguments() const
+{
+    if (!m_resolved || !m_character)
+        return std::nullopt;
+    ChatPromptArguments arguments;
+    arguments.cardFormatter = m_resolved->prompt.cardFormatter;
+    arguments.character = m_resolved->character;
+    arguments.persona = m_resolved->persona;
+    arguments.postHistory = m_resolved->prompt.postHistory;
+    arguments.preHistory = m_resolved->prompt.preHistory;
+    return arguments;
+}
+
+void ChatScreenModel::send(const QString& text)
+{
+    runSend(text);
+}
+
+QCoro::Task<void> ChatScreenModel::runSend(QString text)
+{
+    QPointer<ChatScreenModel> self(this);
+    const auto arguments = promptArguments();
+    if (!arguments || !m_notifier) {
+        emit sendFinished(false);
+        co_return;
+    }
+    const std::shared_ptr<ChatNotifier> notifier = m_notifier;
+    bool accepted = false;
+    try {
+        accepted = co_await notifier->sendMessage(*arguments, text);
+    } catch (...) {
+        logger.warning(QStringLiteral("Send failed: ") + currentExceptionMessage());
+    }
+    if (self)
+        emit sendFinished(accepted);
+}
+
+void ChatScreenModel::stop()
+{
+    if (m_notifier)
+        m_notifier->cancelGeneration();
+}
+
+void ChatScreenModel::regenerate()
+{
+    const auto arguments = promptArguments();
+    if (arguments && m_notifier)
+        m_notifier->regenerateLastResponse(*arguments);
+}
+
+void ChatScreenModel::continueWriting()
+{
+    const auto arguments = promptArguments();
+    if (arguments && m_notifier)
+        m_notifier->continueWriting(*arguments);
+}
+
+void ChatScreenModel::retry()
+{
+    const auto arguments = promptArguments();
+    if (arguments && m_notifier)
+        m_notifier->generateAfterFork(*arguments);
+}
+
+QCoro::Task<void> ChatScreenModel::report(QCoro::Task<void> operation)
+{
+    QPointer<ChatScreenModel> self(this);
+    try {
+        co_await std::move(operation);
+    } catch (...) {
+        const QString message = currentExceptionMessage();
+        logger.warning(message);
+        if (self)
+            emit notice(message);
+    }
+}
+
+void ChatScreenModel::editMessage(qint64 messageId, const QString& text)
+{
+    if (m_notifier)
+        report(m_notifier->editMessage(messageId, text));
+}
+
+void ChatScreenModel::editAndResend(qint64 messageId, const QString& text)
+{
+    runEditAndResend(messageId, text);
+}
+
+QCoro::Task<void> ChatScreenModel::runEditAndResend(qint64 messageId, QString text)
+{
+    QPointer<ChatScreenModel> self(this);
+    if (!m_notifier)
+        co_return;
+    const std::shared_ptr<ChatNotifier> notifier = m_notifier;
+    try {
+        co_await notifier->editMessage(messageId, text);
+        co_await notifier->forkAtMessage(messageId);
+    } catch (...) {
+        const QString message = currentExceptionMessage();
+        if (self)
+            emit notice(message);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const auto arguments = promptArguments();
+    if (arguments)
+        notifier->generateAfterFork(*arguments);
+}
+
+void ChatScreenModel::switchAlternative(int index, qint64 messageId)
+{
+    if (m_notifier)
+        report(m_notifier->switchAlternative(index, messageId));
+}
+
+void ChatScreenModel::deleteMessage(qint64 messageId)
+{
+    if (m_notifier)
+        report(m_notifier->deleteMessage(messageId));
+}
+
+void ChatScreenModel::forkConversation(qint64 messageId)
+{
+    runFork(messageId);
+}
+
+QCoro::Task<void> ChatScreenModel::runFork(qint64 messageId)
+{
+    QPointer<ChatScreenModel> self(this);
+    if (!m_notifier)
+        co_return;
+    const std::shared_ptr<ChatNotifier> notifier = m_notifier;
+    const std::optional<qint64> newChat
+        = co_await notifier->forkConversation(characterName(), messageId, userName());
+    if (self && newChat)
+        emit forked(*newChat);
+}
+
+void ChatScreenModel::ghostwrite(const QString& draft)
+{
+    runGhostwrite(draft);
+}
+
+QCoro::Task<void> ChatScreenModel::runGhostwrite(QString draft)
+{
+    QPointer<ChatScreenModel> self(this);
+    if (!m_ghostwriter) {
+        emit ghostwriteFinished(QString());
+        co_return;
+    }
+    const std::shared_ptr<GhostwritingNotifier> ghostwriter = m_ghostwriter;
+    const GhostwritingResult result = co_await ghostwriter->ghostwrite(draft);
+    ghostwriter->reset();
+    if (!self)
+        co_return;
+    if (result.text && !result.text->trimmed().isEmpty()) {
+        emit ghostwriteFinished(*result.text);
+        co_return;
+    }
+    if (result.errorMessage)
+        emit notice(*result.errorMessage);
+    emit ghostwriteFinished(QString());
+}
+
+void ChatScreenModel::reload()
+{
+    start();
+}

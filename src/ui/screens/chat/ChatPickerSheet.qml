@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Loomwell
+
+// A sheet listing rows to choose from, or a line of text when there are none.
+BottomSheet {
+    id: sheet
+
+    property var rows: []
+    property string emptyText
+    property Component delegate
+
+    Flickable {
+        width: parent.width
+        height: Math.min(contentHeight, sheet.availableBodyHeight)
+        contentHeight: list.implicitHeight + 8
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: list
+            width: parent.width
+            spacing: 0
+
+            ThemedText {
+                objectName: "pickerEmpty"
+                visible: sheet.rows.length === 0 && sheet.emptyText.length > 0
+                Layout.fillWidth: true
+                Layout.margins: 24
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textStyle: "bodyMedium"
+                text: sheet.emptyText
+            }
+
+            Repeater {
+                model: sheet.rows
+                delegate: sheet.delegate
+            }
+        }
+    }
+}

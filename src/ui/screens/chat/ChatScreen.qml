@@ -1,0 +1,314 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Loomwell
+
+// One conversation: the character in the bar, the messages with the reply being written, the
+// context bar and the input bar. What to generate and store is the view model's business; the
+// screen decides what shows and when to scroll.
+Item {
+    id: screen
+
+    property var route
+    readonly property var chatId: route && route.arguments ? Number(route.arguments.chatId) : 0
+
+    objectName: "chatScreen"
+
+    ChatScreenModel {
+        id: chat
+        context: App.context
+        chatId: screen.chatId
+
+        onSendFinished: accepted => {
+            inputBar.sendFinished(accepted)
+            if (accepted) {
+                messageList.nearBottom = true
+                messageList.scrollToBottom()
+            }
+        }
+        onGhostwriteFinished: text => inputBar.ghostwriteFinished(text)
+        onForked: newChatId => {
+            snackbar.show("Forked conversation created", 4000)
+            Navigation.replace(Navigation.locationFor("chat", { "chatId": newChatId }))
+        }
+        onWarningRaised: text => snackbar.show(text, 6000)
+        onErrorRaised: info => snackbar.showError(info.icon, info.title, info.message, 8000)
+        onNotice: text => snackbar.show(text, 4000)
+    }
+
+    ChatOptionsModel {
+        id: options
+        context: App.context
+        chatId: screen.chatId
+        onChatDeleted: Navigation.goHome()
+        onNotice: text => snackbar.show(text, 4000)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        LoomwellAppBar {
+            id: appBar
+            Layout.fillWidth: true
+            title: ""
+            canGoBack: Navigation.depth > 1
+            onBack: Navigation.pop()
+
+            ToolButton {
+                objectName: "chatOptionsButton"
+                visible: chat.status !== "error"
+                width: 48
+                height: 48
+                Accessible.name: "Chat options"
+                onClicked: optionsSheet.open()
+                contentItem: MaterialIcon {
+                    name: "more_vert"
+                    size: 22
+                    color: Theme.textPrimary
+                }
+                LoomwellToolTip {
+                    visible: parent.hovered
+                    text: "Chat options"
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ShimmerChatLoading {
+                anchors.fill: parent
+                visible: chat.status === "loading" || (chat.messages && chat.messages.loading && messageList.count === 0)
+            }
+
+            ErrorStateWidget {
+                objectName: "chatLoadError"
+                anchors.fill: parent
+                visible: chat.status === "error"
+                Component.onCompleted: fromError(App.classifyError(chat.loadError), () => chat.reload())
+                Connections {
+                    target: chat
+                    function onChatChanged() {
+                        if (chat.status === "error")
+                            parent.fromError(App.classifyError(chat.loadError), () => chat.reload())
+                    }
+                }
+            }
+
+            MessageList {
+                id: messageList
+                anchors.fill: parent
+                visible: chat.status === "ready"
+                screenModel: chat
+                onForkRequested: messageId => chat.forkConversation(messageId)
+                onDeleteRequested: messageId => screen.confirmThen(
+                                       "Delete Message",
+                                       "This will permanently delete this message and its alternatives. This cannot be undone.",
+                                       () => chat.deleteMessage(messageId))
+            }
+        }
+
+        ContextInfoBar {
+            Layout.fillWidth: true
+            visible: chat.status === "ready" && chat.settingsLoaded && chat.showTokenCount
+            usedTokens: (chat.messages ? chat.messages.totalTokenCount : 0) + chat.staticTokens
+            maxTokens: chat.contextMaxTokens
+        }
+
+        MessageInputBar {
+            id: inputBar
+            Layout.fillWidth: true
+            visible: chat.status === "ready"
+            busy: chat.isGenerating || !chat.promptReady
+            canStop: chat.isGenerating
+            ghostwriteAvailable: chat.ghostwriteAvailable
+            onSendRequested: text => chat.send(text)
+            onGhostwriteRequested: draft => chat.ghostwrite(draft)
+            onStopRequested: chat.stop()
+        }
+    }
+
+    // The avatar and name in the bar.
+    RowLayout {
+        parent: appBar
+        anchors.verticalCenter: parent.verticalCenter
+        x: appBar.canGoBack ? 56 : 16
+        width: appBar.width - x - 64
+        spacing: 10
+        AvatarWidget {
+            size: 32
+            imagePath: chat.avatarPath
+            name: chat.title
+        }
+        ThemedText {
+            objectName: "chatTitle"
+            Layout.fillWidth: true
+            textStyle: "titleMedium"
+            text: chat.status === "error" ? "Chat" : chat.title
+            elide: Text.ElideRight
+        }
+    }
+
+    Snackbar {
+        id: snackbar
+        bottomMargin: inputBar.visible ? inputBar.height + 12 : 16
+    }
+
+    LoomwellDialog {
+        id: confirmDialog
+    }
+
+    function confirmThen(title, message, action) {
+        if (!chat.confirmDelete) {
+            action()
+            return
+        }
+        confirmDialog.confirm(title, message).then(yes => {
+            if (yes)
+                action()
+        })
+    }
+
+    ChatOptionsSheet {
+        id: optionsSheet
+        screenModel: chat
+        onPersonaRequested: {
+            options.loadPersonas()
+            personaPicker.open()
+        }
+        onSystemPromptRequested: {
+            options.loadSystemPrompts()
+            promptPicker.open()
+        }
+        onLorebooksRequested: {
+            options.loadLorebooks()
+            lorebookPicker.open()
+        }
+        onActiveEntriesRequested: {
+            options.loadActiveEntries()
+            activeEntriesSheet.open()
+        }
+        onSummaryRequested: summarySheet.open()
+        onExportRequested: options.exportChat()
+        onDeleteRequested: screen.confirmThen(
+                               "Delete Chat",
+                               "This will permanently delete this chat and all its messages. This cannot be undone.",
+                               () => options.deleteChat())
+    }
+
+    ChatPickerSheet {
+        id: personaPicker
+        objectName: "personaPicker"
+        title: "Select Persona"
+        rows: options.personas
+        delegate: SettingTile {
+            width: parent ? parent.width : 0
+            iconName: modelData.isDefault ? "star" : "person"
+            title: modelData.name
+            subtitle: modelData.description
+            subtitleLines: 1
+            selected: modelData.selected
+            tappable: true
+            showChevron: false
+            onTapped: {
+                options.choosePersona(modelData.id)
+                personaPicker.close()
+            }
+        }
+    }
+
+    ChatPickerSheet {
+        id: promptPicker
+        objectName: "systemPromptPicker"
+        title: "Select System Prompt"
+        rows: options.systemPrompts
+        delegate: SettingTile {
+            width: parent ? parent.width : 0
+            iconName: modelData.icon
+            title: modelData.name
+            subtitle: modelData.typeLabel
+            selected: modelData.selected
+            tappable: true
+            showChevron: false
+            trailing: modelData.isDefault ? starIcon : null
+            onTapped: {
+                options.chooseSystemPrompt(modelData.id)
+                promptPicker.close()
+            }
+        }
+    }
+
+    Component {
+        id: starIcon
+        MaterialIcon {
+            name: "star"
+            size: 20
+            color: Theme.primaryGold
+        }
+    }
+
+    ChatPickerSheet {
+        id: lorebookPicker
+        objectName: "lorebookPicker"
+        title: "Lorebooks"
+        rows: options.lorebooks
+        emptyText: "No lorebooks yet. Create one in the Lorebooks section."
+        delegate: SettingTile {
+            id: lorebookTile
+            width: parent ? parent.width : 0
+            iconName: "menu_book"
+            title: modelData.name
+            subtitle: modelData.description
+            subtitleLines: 1
+            tappable: true
+            property bool linked: modelData.linked
+            property var lorebookId: modelData.id
+            trailing: CheckBox {
+                checked: lorebookTile.linked
+                onToggled: options.setLorebookLinked(lorebookTile.lorebookId, checked)
+            }
+            onTapped: {
+                lorebookPicker.close()
+                Navigation.pushNamed("lorebookDetail", { "lorebookId": modelData.id })
+            }
+        }
+    }
+
+    ChatPickerSheet {
+        id: activeEntriesSheet
+        objectName: "activeEntriesSheet"
+        title: "Active Lore Entries"
+        rows: options.activeEntries
+        emptyText: "No lorebook entries have been injected yet."
+        delegate: SettingTile {
+            id: entryTile
+            width: parent ? parent.width : 0
+            iconName: "menu_book"
+            title: modelData.name
+            subtitle: modelData.lorebookName
+            tappable: true
+            showChevron: false
+            property string note: modelData.isConstant ? "Always active" : modelData.remainingTtl + " turns"
+            trailing: Text {
+                text: entryTile.note
+                font: Theme.bodySmall
+                color: Theme.textTertiary
+            }
+            onTapped: {
+                activeEntriesSheet.close()
+                Navigation.pushNamed("lorebookEntryEdit", {
+                                         "lorebookId": modelData.lorebookId,
+                                         "entryId": modelData.entryId
+                                     })
+            }
+        }
+    }
+
+    SummarySheet {
+        id: summarySheet
+        chatId: screen.chatId
+        onSnackbar: text => snackbar.show(text, 4000)
+    }
+}

@@ -1,0 +1,316 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Loomwell
+
+// One stored message: a centred notice for a system message; otherwise the bubble with its
+// thinking, its text (or the editor), the footer, the alternatives' indicator and the actions.
+Item {
+    id: bubble
+
+    property var messageId
+    property string role
+    property string content
+    property string thinkingContent
+    property int activeAlternativeIndex: 0
+    property int tokenCount: 0
+    property var createdAt
+    property int alternativeCount: 0
+
+    property string characterName
+    property string userName
+    property string avatarPath
+    property bool showTokenCount: false
+    property bool regenerable: false
+    property bool canSwipe: false
+    property bool canContinue: false
+    property bool canFork: false
+    // Role-play colouring replaces Markdown when the user has chosen colours for this theme.
+    property bool syntaxColoring: false
+
+    signal swipeRequested(int index)
+    signal regenerateRequested
+    signal continueRequested
+    signal forkRequested
+    signal editSaved(string text)
+    signal editAndResendSaved(string text)
+    signal deleteRequested
+
+    readonly property bool fromUser: role === "user"
+    readonly property bool isSystem: role === "system"
+    readonly property string displayText: ChatText.replacePlaceholders(content, characterName, userName)
+    readonly property real columnMaxWidth: Math.max(0, width * 0.85 - (fromUser ? 0 : 40))
+    property bool editing: false
+
+    function startEditing() {
+        editor.text = bubble.content
+        editing = true
+        editor.forceActiveFocus()
+    }
+
+    function saveEdit() {
+        const trimmed = editor.text.trim()
+        editing = false
+        if (trimmed.length === 0 || trimmed === bubble.content)
+            return
+        if (fromUser)
+            editAndResendSaved(trimmed)
+        else
+            editSaved(trimmed)
+    }
+
+    objectName: "messageBubble"
+    implicitHeight: isSystem ? notice.height + 16 : messageRow.implicitHeight + 8
+
+    // A system message: a quiet notice across the middle.
+    Rectangle {
+        id: notice
+        visible: bubble.isSystem
+        x: 32
+        y: 8
+        width: bubble.width - 64
+        height: noticeText.implicitHeight + 16
+        radius: 8
+        color: Theme.alpha(Theme.surfaceBg, 0.7)
+        border.width: 1
+        border.color: Theme.alpha(Theme.border, 0.3)
+
+        TextEdit {
+            id: noticeText
+            anchors.centerIn: parent
+            width: parent.width - 24
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            horizontalAlignment: TextEdit.AlignHCenter
+            text: bubble.isSystem ? bubble.displayText : ""
+            font.family: Theme.bodySmall.family
+            font.pixelSize: Theme.bodySmall.pixelSize
+            font.italic: true
+            color: Theme.textTertiary
+        }
+    }
+
+    RowLayout {
+        id: messageRow
+        visible: !bubble.isSystem
+        x: 16
+        y: 4
+        width: bubble.width - 32
+        spacing: 8
+        layoutDirection: bubble.fromUser ? Qt.RightToLeft : Qt.LeftToRight
+
+        AvatarWidget {
+            visible: bubble.role === "assistant"
+            Layout.alignment: Qt.AlignTop
+            size: 32
+            imagePath: bubble.avatarPath
+            name: bubble.characterName
+        }
+
+        ColumnLayout {
+            id: column
+            Layout.maximumWidth: bubble.columnMaxWidth
+            Layout.alignment: bubble.fromUser ? Qt.AlignRight : Qt.AlignLeft
+            spacing: 4
+
+            ChatBubbleFrame {
+                id: frame
+                objectName: "bubbleFrame"
+                fromUser: bubble.fromUser
+                Layout.alignment: bubble.fromUser ? Qt.AlignRight : Qt.AlignLeft
+                Layout.maximumWidth: bubble.columnMaxWidth
+                Layout.preferredWidth: bubble.editing ? bubble.columnMaxWidth
+                                                      : Math.min(bubble.columnMaxWidth, body.implicitWidth + 24)
+                implicitHeight: body.implicitHeight + 24
+
+                ColumnLayout {
+                    id: body
+                    width: frame.width - 24
+                    spacing: 0
+
+                    ThinkingSection {
+                        visible: bubble.thinkingContent.length > 0
+                        Layout.fillWidth: true
+                        thinking: bubble.thinkingContent
+                        contentBlank: bubble.content.trim().length === 0
+                    }
+
+                    Loader {
+                        id: contentLoader
+                        Layout.fillWidth: true
+                        visible: !bubble.editing
+                        active: !bubble.editing
+                        sourceComponent: bubble.syntaxColoring ? coloredText : markdownText
+                    }
+
+                    ColumnLayout {
+                        visible: bubble.editing
+                        Layout.fillWidth: true
+                        spacing: 4
+
+                        TextArea {
+                            id: editor
+                            objectName: "editField"
+                            Layout.fillWidth: true
+                            wrapMode: TextEdit.Wrap
+                            selectByMouse: true
+                            color: Theme.textPrimary
+                            font: Theme.bodyLarge
+                            padding: 8
+                            background: Rectangle {
+                                radius: 6
+                                color: "transparent"
+                                border.width: 1
+                                border.color: editor.activeFocus ? Theme.primaryGold : Theme.border
+                            }
+                        }
+                        RowLayout {
+                            Layout.alignment: Qt.AlignRight
+                            MessageActionButton {
+                                objectName: "editCancel"
+                                iconName: "close"
+                                label: "Cancel"
+                                onActivated: bubble.editing = false
+                            }
+                            MessageActionButton {
+                                objectName: "editSave"
+                                iconName: "check"
+                                label: "Save"
+                                onActivated: bubble.saveEdit()
+                            }
+                        }
+                    }
+
+                    Item {
+                        implicitHeight: 4
+                    }
+
+                    Row {
+                        objectName: "bubbleFooter"
+                        spacing: 8
+                        opacity: 0.7
+                        Text {
+                            text: bubble.createdAt ? Qt.formatTime(bubble.createdAt, "HH:mm") : ""
+                            font.family: Theme.labelSmall.family
+                            font.pixelSize: 10
+                            color: Theme.textTertiary
+                        }
+                        Text {
+                            visible: bubble.showTokenCount && bubble.tokenCount > 0
+                            text: bubble.tokenCount + " tokens"
+                            font.family: Theme.labelSmall.family
+                            font.pixelSize: 10
+                            color: Theme.textTertiary
+                        }
+                        Text {
+                            objectName: "alternativeCounter"
+                            visible: bubble.alternativeCount > 1
+                            text: (bubble.activeAlternativeIndex + 1) + "/" + bubble.alternativeCount
+                            font.family: Theme.labelSmall.family
+                            font.pixelSize: 10
+                            color: Theme.primaryGold
+                        }
+                    }
+                }
+
+                DragHandler {
+                    id: swipe
+                    enabled: bubble.role === "assistant" && bubble.canSwipe && bubble.alternativeCount >= 2
+                    target: null
+                    yAxis.enabled: false
+                    onActiveChanged: {
+                        if (active)
+                            return
+                        const v = centroid.velocity.x
+                        if (v > 200 && bubble.activeAlternativeIndex > 0)
+                            bubble.swipeRequested(bubble.activeAlternativeIndex - 1)
+                        else if (v < -200 && bubble.activeAlternativeIndex < bubble.alternativeCount - 1)
+                            bubble.swipeRequested(bubble.activeAlternativeIndex + 1)
+                    }
+                }
+
+                TapHandler {
+                    enabled: bubble.canFork
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    onLongPressed: forkMenu.popup()
+                    onTapped: (point, button) => {
+                        if (button === Qt.RightButton)
+                            forkMenu.popup()
+                    }
+                }
+
+                LoomwellMenu {
+                    id: forkMenu
+                    LoomwellMenuItem {
+                        objectName: "forkMenuItem"
+                        text: "Fork conversation"
+                        iconName: "call_split"
+                        height: 48
+                        onTriggered: bubble.forkRequested()
+                    }
+                }
+            }
+
+            SwipeIndicator {
+                visible: bubble.role === "assistant" && bubble.alternativeCount > 1 && bubble.canSwipe
+                Layout.alignment: Qt.AlignLeft
+                activeIndex: bubble.activeAlternativeIndex
+                count: bubble.alternativeCount
+                onIndexRequested: index => bubble.swipeRequested(index)
+            }
+
+            Row {
+                objectName: "actionRow"
+                Layout.alignment: bubble.fromUser ? Qt.AlignRight : Qt.AlignLeft
+                spacing: 2
+                visible: !bubble.editing
+
+                MessageActionButton {
+                    objectName: "editAction"
+                    iconName: "edit"
+                    label: "Edit"
+                    onActivated: bubble.startEditing()
+                }
+                MessageActionButton {
+                    objectName: "regenerateAction"
+                    visible: bubble.regenerable
+                    iconName: "refresh"
+                    label: "Regenerate"
+                    onActivated: bubble.regenerateRequested()
+                }
+                MessageActionButton {
+                    objectName: "continueAction"
+                    visible: bubble.regenerable && bubble.canContinue
+                    iconName: "fast_forward"
+                    label: "Continue"
+                    onActivated: bubble.continueRequested()
+                }
+                MessageActionButton {
+                    objectName: "deleteAction"
+                    iconName: "delete_outline"
+                    label: "Delete"
+                    onActivated: bubble.deleteRequested()
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+        }
+    }
+
+    Component {
+        id: markdownText
+        ChatMarkdown {
+            text: bubble.displayText
+        }
+    }
+
+    Component {
+        id: coloredText
+        SyntaxColoredText {
+            text: bubble.displayText
+        }
+    }
+}

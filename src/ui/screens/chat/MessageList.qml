@@ -1,0 +1,202 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Loomwell
+
+// The conversation: the stored messages (only the visible ones exist), then the reply being
+// written. It follows new content while the user is near the end and stays put otherwise;
+// scrolling to the top brings in older messages.
+ListView {
+    id: list
+
+    property var screenModel
+    property bool syntaxColoring: false
+    // Within 80 pixels of the end: new content scrolls into view.
+    property bool nearBottom: true
+    // The ids that have been on screen once; only a newcomer plays the entry animation.
+    property var shownIds: ({})
+    property bool seeded: false
+    property bool generationFinished: false
+
+    signal forkRequested(var messageId)
+    signal deleteRequested(var messageId)
+
+    readonly property var messagesModel: screenModel ? screenModel.messages : null
+    readonly property int lastAssistantIndex: messagesModel ? messagesModel.lastAssistantIndex : -1
+
+    function scrollToBottom() {
+        Qt.callLater(() => {
+            if (list.count === 0 && !list.footerItem)
+                return
+            if (App.reduceAnimations) {
+                list.positionViewAtEnd()
+                return
+            }
+            scrollAnimation.to = Math.max(list.originY, list.contentHeight + list.originY - list.height
+                                          + list.bottomMargin + list.topMargin)
+            scrollAnimation.restart()
+        })
+    }
+
+    // True once per id: the first time a bubble for it is built.
+    function markShown(messageId) {
+        if (shownIds[messageId])
+            return false
+        shownIds[messageId] = true
+        return true
+    }
+
+    objectName: "messageList"
+    model: messagesModel
+    clip: true
+    topMargin: 8
+    bottomMargin: 8
+    spacing: 0
+    reuseItems: false
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {}
+
+    NumberAnimation {
+        id: scrollAnimation
+        target: list
+        property: "contentY"
+        duration: 250
+        easing.type: Easing.OutCubic
+    }
+
+    onContentYChanged: {
+        const near = contentY + height >= contentHeight + originY - 80
+        if (near !== nearBottom)
+            nearBottom = near
+        if (messagesModel && messagesModel.hasOlder && !messagesModel.loading && contentY - originY < height)
+            messagesModel.loadOlder()
+    }
+
+    onCountChanged: {
+        if (!seeded && messagesModel && !messagesModel.loading) {
+            // Opening a chat animates nothing.
+            const ids = messagesModel.messageIds()
+            for (let i = 0; i < ids.length; ++i)
+                shownIds[ids[i]] = true
+            seeded = true
+            positionViewAtEnd()
+            return
+        }
+        if (generationFinished && count > 0) {
+            markShown(messagesModel.lastMessageId)
+            generationFinished = false
+        }
+        if (nearBottom && screenModel && screenModel.autoScroll)
+            scrollToBottom()
+    }
+
+    Connections {
+        target: list.screenModel
+        function onGenerationChanged() {
+            if (list.screenModel.isGenerating && list.nearBottom && list.screenModel.autoScroll)
+                list.scrollToBottom()
+        }
+        function onGenerationEnded() {
+            list.generationFinished = true
+            if (list.messagesModel && list.messagesModel.lastMessageId)
+                list.markShown(list.messagesModel.lastMessageId)
+        }
+    }
+
+    delegate: MessageEntryAnimation {
+        id: entry
+
+        required property int index
+        required property var messageId
+        required property string role
+        required property string content
+        required property string thinkingContent
+        required property int activeAlternativeIndex
+        required property int tokenCount
+        required property var createdAt
+        required property int alternativeCount
+
+        width: list.width
+        skip: !list.markShown(messageId)
+
+        MessageBubble {
+            width: entry.width
+            messageId: entry.messageId
+            role: entry.role
+            content: entry.content
+            thinkingContent: entry.thinkingContent
+            activeAlternativeIndex: entry.activeAlternativeIndex
+            tokenCount: entry.tokenCount
+            createdAt: entry.createdAt
+            alternativeCount: entry.alternativeCount
+            characterName: list.screenModel.characterName
+            userName: list.screenModel.userName
+            avatarPath: list.screenModel.avatarPath
+            showTokenCount: list.screenModel.showTokenCount
+            syntaxColoring: list.syntaxColoring
+            readonly property bool isLast: entry.index === list.count - 1
+            regenerable: entry.index === list.lastAssistantIndex && !list.screenModel.isGenerating
+            canSwipe: isLast
+            canContinue: isLast && list.screenModel.promptReady
+            canFork: entry.role === "assistant"
+            onSwipeRequested: index => list.screenModel.switchAlternative(index, entry.messageId)
+            onRegenerateRequested: {
+                list.screenModel.regenerate()
+                list.nearBottom = true
+            }
+            onContinueRequested: {
+                list.screenModel.continueWriting()
+                list.nearBottom = true
+            }
+            onForkRequested: list.forkRequested(entry.messageId)
+            onEditSaved: text => list.screenModel.editMessage(entry.messageId, text)
+            onEditAndResendSaved: text => {
+                list.screenModel.editAndResend(entry.messageId, text)
+                list.nearBottom = true
+            }
+            onDeleteRequested: list.deleteRequested(entry.messageId)
+        }
+    }
+
+    footer: Column {
+        width: list.width
+
+        Loader {
+            width: parent.width
+            active: list.screenModel && list.screenModel.isGenerating
+            sourceComponent: list.screenModel && list.screenModel.streamingContent.length === 0
+                             && list.screenModel.streamingThinking.length === 0 ? typing : streaming
+        }
+
+        LoomwellButton {
+            objectName: "retryButton"
+            visible: list.screenModel && !list.screenModel.isGenerating && list.count > 0
+                     && list.messagesModel && list.messagesModel.lastMessageRole === "user"
+            x: 16
+            width: parent.width - 32
+            text: "Retry"
+            iconName: "refresh"
+            variant: "secondary"
+            onClicked: {
+                list.screenModel.retry()
+                list.nearBottom = true
+            }
+        }
+    }
+
+    Component {
+        id: typing
+        TypingIndicator {}
+    }
+
+    Component {
+        id: streaming
+        StreamingBubble {
+            thinking: list.screenModel.streamingThinking
+            content: ChatText.replacePlaceholders(list.screenModel.streamingContent,
+                                                  list.screenModel.characterName, list.screenModel.userName)
+            characterName: list.screenModel.characterName
+            avatarPath: list.screenModel.avatarPath
+        }
+    }
+}

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Loomwell
+
+// A sheet that rises from the bottom of the window: a drag handle, an optional title and a
+// divider above its content. It takes at most `maxHeightRatio` of the window's height.
+Popup {
+    id: sheet
+
+    property string title
+    property real maxHeightRatio: 0.85
+    default property alias content: body.data
+    readonly property real availableBodyHeight: height - header.height
+
+    parent: Overlay.overlay
+    x: 0
+    y: parent ? parent.height - height : 0
+    width: parent ? parent.width : 360
+    height: Math.min(parent ? parent.height * maxHeightRatio : 600, header.height + body.childrenRect.height + 8)
+    modal: true
+    focus: true
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.5)
+    }
+
+    enter: Transition {
+        NumberAnimation {
+            property: "y"
+            from: sheet.parent ? sheet.parent.height : 0
+            to: sheet.parent ? sheet.parent.height - sheet.height : 0
+            duration: App.reduceAnimations ? 0 : 250
+            easing.type: Easing.OutCubic
+        }
+    }
+    exit: Transition {
+        NumberAnimation {
+            property: "y"
+            to: sheet.parent ? sheet.parent.height : 0
+            duration: App.reduceAnimations ? 0 : 200
+            easing.type: Easing.InCubic
+        }
+    }
+
+    background: Rectangle {
+        color: Theme.surfaceBg
+        radius: 16
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 16
+            color: Theme.surfaceBg
+        }
+    }
+
+    contentItem: Item {
+        ColumnLayout {
+            id: header
+            width: parent.width
+            spacing: 0
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 10
+                Layout.bottomMargin: 10
+                implicitWidth: 36
+                implicitHeight: 4
+                radius: 2
+                color: Theme.textTertiary
+            }
+            ThemedText {
+                visible: sheet.title.length > 0
+                Layout.leftMargin: 16
+                Layout.bottomMargin: 12
+                textStyle: "titleMedium"
+                text: sheet.title
+            }
+            Rectangle {
+                visible: sheet.title.length > 0
+                Layout.fillWidth: true
+                implicitHeight: 1
+                color: Theme.divider
+            }
+        }
+
+        Item {
+            id: body
+            anchors.top: header.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+        }
+    }
+}

@@ -1,0 +1,322 @@
+// The chat screen run for real: the app on a throw-away database talking to a scripted
+// OpenAI-protocol server on 127.0.0.1, driven through its controls as a user would.
+#include "app/appcontext.h"
+#include "app/settingsnotifier.h"
+#include "core/utils/blockingwait.h"
+#include "data/database/daos/messagesdao.h"
+#include "domain/entities/characterentity.h"
+#include "domain/repositories/characterrepository.h"
+#include "domain/repositories/chatrepository.h"
+#include "domain/services/chatstarter.h"
+#include "support/loopbackserver.h"
+#include "ui/loomwellapplication.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(LoomwellPlugin)
+
+namespace {
+
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings << message;
+    g_previousHandler(type, context, message);
+}
+
+void collect(QObject* root, const QString& name, QList<QQuickItem*>& found)
+{
+    auto* item = qobject_cast<QQuickItem*>(root);
+    if (item && item->objectName() == name && item->isVisible())
+        found << item;
+    for (QObject* child : root->children())
+        collect(child, name, found);
+    if (item) {
+        for (QQuickItem* child : item->childItems()) {
+            if (!root->children().contains(child))
+                collect(child, name, found);
+        }
+    }
+}
+
+// One streamed chunk of reply text.
+QByteArray delta(const QString& text)
+{
+    const QJsonObject chunk { { QStringLiteral("choices"),
+        QJsonArray { QJsonObject { { QStringLiteral("index"), 0 },
+            { QStringLiteral("delta"), QJsonObject { { QStringLiteral("content"), text } } } } } } };
+    return "data: " + QJsonDocument(chunk).toJson(QJsonDocument::Compact) + "\n\n";
+}
+
+// A streamed reply in pieces, `delayMs` apart, ending properly.
+LoopbackResponse streamedReply(const QStringList& pieces, int delayMs = 20)
+{
+    QList<QByteArray> events;
+    for (const QString& piece : pieces)
+        events << delta(piece);
+    events << QByteArray("data: [DONE]\n\n");
+    return LoopbackResponse::events(events, delayMs);
+}
+
+} // namespace
+
+class TestChatScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void sendStreamsTheReplyAndStoresIt();
+    void stopEndsTheReplyAndStoresNothing();
+    void regenerateAddsAnAlternativeAndSwipingGoesBack();
+    void editAndResendAnswersTheEditedMessage();
+    void forkOpensTheNewChat();
+    void deleteRemovesTheMessage();
+    void rejectedKeyReadsAuthenticationFailed();
+    void repliesNeverLoadAnything();
+
+private:
+    QList<QQuickItem*> findAll(const QString& name) const;
+    QQuickItem* find(const QString& name) const;
+    void click(QQuickItem* item);
+    void click(const QString& name) { click(find(name)); }
+    void typeAndSend(const QString& text);
+    QList<db::Message> storedMessages() const;
+    QString snackbarText() const;
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<LoomwellApplication> m_app;
+    std::unique_ptr<LoopbackServer> m_server;
+    qint64 m_chatId = 0;
+};
+
+void TestChatScreen::initTestCase()
+{
+    g_previousHandler = qInstallMessageHandler(collectWarnings);
+}
+
+void TestChatScreen::init()
+{
+    g_warnings.clear();
+    m_server = std::make_unique<LoopbackServer>();
+    m_home = std::make_unique<QTemporaryDir>();
+    m_app = std::make_unique<LoomwellApplication>(m_home->path());
+    QVERIFY(m_app->start());
+    m_app->window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+
+    AppContext& context = m_app->context();
+    QTRY_VERIFY(context.settingsNotifier().state().hasValue());
+    BlockingWait::wait(context.settingsNotifier().setApiConfiguration(
+        m_server->baseUrl(), QStringLiteral("test-model"), QStringLiteral("custom")));
+    BlockingWait::wait(context.settingsNotifier().setStreaming(true));
+    BlockingWait::wait(context.settingsNotifier().setConfirmDelete(false));
+    const qint64 characterId
+        = BlockingWait::wait(context.characterRepository().createCharacter(CharacterEntity({
+            .name = QStringLiteral("Aria"),
+            .description = QStringLiteral("A lighthouse keeper."),
+        })));
+    const CharacterEntity character
+        = BlockingWait::wait(context.characterRepository().getCharacterById(characterId));
+    m_chatId = BlockingWait::wait(context.chatStarter().startChat(character));
+
+    QMetaObject::invokeMethod(m_app->window(), [this] {
+        m_app->navigation().push(QStringLiteral("/chat/%1").arg(m_chatId));
+    });
+    QTRY_VERIFY(find(QStringLiteral("messageField")));
+    QTRY_VERIFY(find(QStringLiteral("sendButton")));
+}
+
+void TestChatScreen::cleanup()
+{
+    m_app.reset();
+    m_home.reset();
+    m_server.reset();
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+}
+
+QList<QQuickItem*> TestChatScreen::findAll(const QString& name) const
+{
+    QList<QQuickItem*> found;
+    collect(m_app->window()->contentItem(), name, found);
+    return found;
+}
+
+QQuickItem* TestChatScreen::find(const QString& name) const
+{
+    const QList<QQuickItem*> found = findAll(name);
+    return found.isEmpty() ? nullptr : found.last();
+}
+
+void TestChatScreen::click(QQuickItem* item)
+{
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+void TestChatScreen::typeAndSend(const QString& text)
+{
+    QQuickItem* field = find(QStringLiteral("messageField"));
+    QVERIFY(field);
+    field->forceActiveFocus();
+    QTest::keyClicks(m_app->window(), text);
+    QTest::keyClick(m_app->window(), Qt::Key_Return);
+}
+
+QList<db::Message> TestChatScreen::storedMessages() const
+{
+    return BlockingWait::wait(m_app->context().messagesDao().getMessagesForChat(m_chatId));
+}
+
+QString TestChatScreen::snackbarText() const
+{
+    QQuickItem* message = find(QStringLiteral("snackbarMessage"));
+    return message ? message->property("text").toString() : QString();
+}
+
+void TestChatScreen::sendStreamsTheReplyAndStoresIt()
+{
+    m_server->enqueue(streamedReply(
+        { QStringLiteral("The lamp "), QStringLiteral("is lit "), QStringLiteral("tonight.") },
+        150));
+    typeAndSend(QStringLiteral("Is the lamp lit?"));
+
+    // The text arrives piece by piece in the streaming bubble, then becomes a stored message.
+    QTRY_VERIFY(find(QStringLiteral("streamingBubble")));
+    QTRY_VERIFY(!find(QStringLiteral("streamingBubble")));
+    QTRY_COMPARE(storedMessages().size(), 2);
+    QCOMPARE(storedMessages().at(0).content, QStringLiteral("Is the lamp lit?"));
+    QCOMPARE(storedMessages().at(1).content, QStringLiteral("The lamp is lit tonight."));
+    QCOMPARE(find(QStringLiteral("messageField"))->property("text").toString(), QString());
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(m_server->requests().first().json().value(QStringLiteral("stream")).toBool(), true);
+}
+
+void TestChatScreen::stopEndsTheReplyAndStoresNothing()
+{
+    LoopbackResponse stalled = streamedReply({ QStringLiteral("Once upon") }, 0);
+    stalled.pieces.removeLast(); // no [DONE]: the reply never ends by itself
+    stalled.ending = LoopbackResponse::Ending::Stall;
+    m_server->enqueue(stalled);
+    typeAndSend(QStringLiteral("Tell me a story"));
+
+    QTRY_VERIFY(find(QStringLiteral("streamingBubble")));
+    click(QStringLiteral("stopButton"));
+    QTRY_VERIFY(find(QStringLiteral("sendButton")));
+    QVERIFY(!find(QStringLiteral("streamingBubble")));
+    QCOMPARE(storedMessages().size(), 1);
+    // The user's message stays, so the list offers to try again.
+    QTRY_VERIFY(find(QStringLiteral("retryButton")));
+}
+
+void TestChatScreen::regenerateAddsAnAlternativeAndSwipingGoesBack()
+{
+    m_server->enqueue(streamedReply({ QStringLiteral("First answer.") }));
+    typeAndSend(QStringLiteral("Hello"));
+    QTRY_COMPARE(storedMessages().size(), 2);
+
+    m_server->enqueue(streamedReply({ QStringLiteral("Second answer.") }));
+    QTRY_VERIFY(find(QStringLiteral("regenerateAction")));
+    click(QStringLiteral("regenerateAction"));
+    QTRY_COMPARE(storedMessages().at(1).content, QStringLiteral("Second answer."));
+    QTRY_VERIFY(find(QStringLiteral("alternativeCounter")));
+    QTRY_COMPARE(
+        find(QStringLiteral("alternativeCounter"))->property("text").toString(), QStringLiteral("2/2"));
+
+    click(QStringLiteral("swipePrevious"));
+    QTRY_COMPARE(storedMessages().at(1).content, QStringLiteral("First answer."));
+    QTRY_COMPARE(
+        find(QStringLiteral("alternativeCounter"))->property("text").toString(), QStringLiteral("1/2"));
+}
+
+void TestChatScreen::editAndResendAnswersTheEditedMessage()
+{
+    m_server->enqueue(streamedReply({ QStringLiteral("About the sea.") }));
+    typeAndSend(QStringLiteral("Tell me about the sea"));
+    QTRY_COMPARE(storedMessages().size(), 2);
+
+    m_server->enqueue(streamedReply({ QStringLiteral("About the stars.") }));
+    // The user's message is the first bubble with an edit action.
+    const QList<QQuickItem*> edits = findAll(QStringLiteral("editAction"));
+    QVERIFY(edits.size() >= 2);
+    click(edits.first());
+    QQuickItem* editor = find(QStringLiteral("editField"));
+    QTRY_VERIFY(editor);
+    editor->setProperty("text", QStringLiteral("Tell me about the stars"));
+    click(QStringLiteral("editSave"));
+
+    QTRY_COMPARE(storedMessages().size(), 2);
+    QTRY_COMPARE(storedMessages().at(1).content, QStringLiteral("About the stars."));
+    QCOMPARE(storedMessages().at(0).content, QStringLiteral("Tell me about the stars"));
+    QCOMPARE(m_server->requests().size(), 2);
+}
+
+void TestChatScreen::forkOpensTheNewChat()
+{
+    m_server->enqueue(streamedReply({ QStringLiteral("A fork in the road.") }));
+    typeAndSend(QStringLiteral("Where now?"));
+    QTRY_COMPARE(storedMessages().size(), 2);
+
+    QQuickItem* frame = findAll(QStringLiteral("bubbleFrame")).last();
+    const QPointF centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2));
+    QTest::mouseClick(m_app->window(), Qt::RightButton, {}, centre.toPoint());
+    QTRY_VERIFY(find(QStringLiteral("forkMenuItem")));
+    click(QStringLiteral("forkMenuItem"));
+
+    QTRY_VERIFY(m_app->navigation().currentLocation() != QStringLiteral("/chat/%1").arg(m_chatId));
+    QVERIFY(m_app->navigation().currentLocation().startsWith(QStringLiteral("/chat/")));
+    QTRY_COMPARE(snackbarText(), QStringLiteral("Forked conversation created"));
+}
+
+void TestChatScreen::deleteRemovesTheMessage()
+{
+    m_server->enqueue(streamedReply({ QStringLiteral("Soon gone.") }));
+    typeAndSend(QStringLiteral("Say something"));
+    QTRY_COMPARE(storedMessages().size(), 2);
+
+    QTRY_VERIFY(findAll(QStringLiteral("deleteAction")).size() >= 2);
+    click(findAll(QStringLiteral("deleteAction")).last());
+    QTRY_COMPARE(storedMessages().size(), 1);
+    QCOMPARE(storedMessages().at(0).content, QStringLiteral("Say something"));
+}
+
+void TestChatScreen::rejectedKeyReadsAuthenticationFailed()
+{
+    m_server->enqueue(LoopbackResponse::json(
+        401, R"({"error":{"message":"Incorrect API key provided","type":"invalid_request_error"}})"));
+    typeAndSend(QStringLiteral("Hello?"));
+    QTRY_VERIFY(!findAll(QStringLiteral("snackbar")).isEmpty());
+    QTRY_COMPARE(find(QStringLiteral("snackbar"))->property("title").toString(),
+        QStringLiteral("Authentication Failed"));
+    // The typed text was taken: the user message is stored even though no reply came.
+    QCOMPARE(storedMessages().size(), 1);
+}
+
+void TestChatScreen::repliesNeverLoadAnything()
+{
+    const QString reply = QStringLiteral("Look: <img src=\"%1/x\"> and ![a](%1/y) and "
+                                         "[link](%1/z)\n\n<div style=\"background:url(%1/w)\">"
+                                         "raw</div>")
+                              .arg(m_server->baseUrl());
+    m_server->enqueue(streamedReply({ reply }));
+    typeAndSend(QStringLiteral("Show me"));
+    QTRY_COMPARE(storedMessages().size(), 2);
+    // Give any image or style loader time to ask.
+    QTest::qWait(500);
+    QCOMPARE(m_server->requests().size(), 1);
+}
+
+QTEST_MAIN(TestChatScreen)
+#include "tst_chatscreen.moc"
