@@ -1,5 +1,6 @@
 #include "app/appcontext.h"
 #include "chatfixture.h"
+#include "core/errors/stateerror.h"
 #include "core/utils/classifyerror.h"
 #include "domain/services/contextbuilder.h"
 
@@ -58,6 +59,7 @@ private slots:
     void lorebookResultOutlivesTheGeneration();
     void rejectedKeyClassifiesAsAuthentication();
     void forkFailureLandsInTheState();
+    void historyOperationsPassThrough();
     void oneNotifierPerChatUntilTheClientChanges();
 };
 
@@ -266,6 +268,23 @@ void TestChatNotifier::forkFailureLandsInTheState()
     QCOMPARE(notifier->state().errorMessage,
         QStringLiteral("Bad state: Only assistant messages can be forked."));
     QVERIFY(notifier->state().error);
+}
+
+void TestChatNotifier::historyOperationsPassThrough()
+{
+    ChatFixture f;
+    f.addLines({ { "user", "Hello" }, { "assistant", "Hi there" }, { "user", "Bye" } });
+    const QList<MessageEntity> history = f.store.history(f.chatId);
+    const auto notifier = f.store.app().chatNotifier(f.chatId);
+
+    wait(notifier->editMessage(history.at(0).id(), QStringLiteral("Hello again")));
+    wait(notifier->deleteMessage(history.at(2).id()));
+
+    QCOMPARE(f.rows(), (QStringList { "user: Hello again", "assistant: Hi there" }));
+    QCOMPARE(describe(notifier->state()), QStringLiteral("idle "));
+    // Their failures reach the caller, not the state.
+    QVERIFY_THROWS_EXCEPTION(StateError, wait(notifier->deleteMessage(history.at(2).id())));
+    QCOMPARE(describe(notifier->state()), QStringLiteral("idle "));
 }
 
 void TestChatNotifier::oneNotifierPerChatUntilTheClientChanges()
