@@ -3,6 +3,7 @@
 #include "app/apikeynotifier.h"
 #include "app/apipresetsnotifier.h"
 #include "app/chatnotifier.h"
+#include "app/ghostwritingnotifier.h"
 #include "app/keychainsecurestorage.h"
 #include "app/reduceanimationsnotifier.h"
 #include "app/settingsnotifier.h"
@@ -71,6 +72,10 @@ AppContext::AppContext(std::unique_ptr<AppDatabase> database, Platform platform,
     , m_chatNotifiers([this](qint64 chatId) {
         return std::make_shared<ChatNotifier>(
             chatService(), chatId, settingsNotifier(), messagesDao());
+    })
+    , m_ghostwritingNotifiers([this](qint64 chatId) {
+        return std::make_shared<GhostwritingNotifier>(
+            ghostwritingService(), chatId, settingsNotifier(), messagesDao());
     })
 {
     if (!m_secureStorage)
@@ -232,6 +237,7 @@ void AppContext::onSettingsChanged()
         return;
     disposeApiClient();
     m_chatNotifiers.clear();
+    m_ghostwritingNotifiers.clear();
     emit apiClientChanged();
     emit chatNotifiersReplaced();
 }
@@ -275,6 +281,11 @@ std::shared_ptr<GhostwritingService> AppContext::ghostwritingService() const
 std::shared_ptr<ChatNotifier> AppContext::chatNotifier(qint64 chatId) const
 {
     return m_chatNotifiers.get(chatId);
+}
+
+std::shared_ptr<GhostwritingNotifier> AppContext::ghostwritingNotifier(qint64 chatId) const
+{
+    return m_ghostwritingNotifiers.get(chatId);
 }
 
 void AppContext::disposeApiClient() const

@@ -52,6 +52,7 @@ class ChatService;
 class SummaryService;
 class GhostwritingService;
 class ChatNotifier;
+class GhostwritingNotifier;
 
 using ApiClientFactory = std::function<std::shared_ptr<OpenAIClient>(ApiClientConfig config)>;
 
@@ -138,12 +139,15 @@ public:
     // when the last holder lets go (which cancels a generation still running). Built on the
     // current chat service: after chatNotifiersReplaced() holders take a new one from here.
     std::shared_ptr<ChatNotifier> chatNotifier(qint64 chatId) const;
+    // The chat's ghostwriting, handed out and replaced by the same rules.
+    std::shared_ptr<GhostwritingNotifier> ghostwritingNotifier(qint64 chatId) const;
 
 signals:
     // The previous client was disposed; services built on it must take the new one.
     void apiClientChanged();
-    // The per-chat notifiers handed out so far sit on the disposed client. New ones are built on
-    // the next request; the old ones go when their holders release them.
+    // The per-chat notifiers (chat and ghostwriting) handed out so far sit on the disposed
+    // client. New ones are built on the next request; the old ones go when their holders
+    // release them.
     void chatNotifiersReplaced();
 
 private:
@@ -205,4 +209,5 @@ private:
     mutable ApiClientInputs m_apiClientInputs;
 
     mutable KeyedRegistry<qint64, ChatNotifier> m_chatNotifiers;
+    mutable KeyedRegistry<qint64, GhostwritingNotifier> m_ghostwritingNotifiers;
 };
