@@ -2,6 +2,8 @@
 
 #include "app/apikeynotifier.h"
 #include "app/apipresetsnotifier.h"
+#include "app/chatnotifier.h"
+#include "app/ghostwritingnotifier.h"
 #include "app/keychainsecurestorage.h"
 #include "app/reduceanimationsnotifier.h"
 #include "app/settingsnotifier.h"
@@ -67,6 +69,14 @@ AppContext::AppContext(std::unique_ptr<AppDatabase> database, Platform platform,
     , m_database(std::move(database))
     , m_secureStorage(std::move(platform.secureStorage))
     , m_apiClientFactory(std::move(platform.apiClientFactory))
+    , m_chatNotifiers([this](qint64 chatId) {
+        return std::make_shared<ChatNotifier>(
+            chatService(), chatId, settingsNotifier(), messagesDao());
+    })
+    , m_ghostwritingNotifiers([this](qint64 chatId) {
+        return std::make_shared<GhostwritingNotifier>(
+            ghostwritingService(), chatId, settingsNotifier(), messagesDao());
+    })
 {
     if (!m_secureStorage)
         m_secureStorage = std::make_unique<KeychainSecureStorage>();
@@ -226,7 +236,10 @@ void AppContext::onSettingsChanged()
     if (!m_apiClient || m_apiClientInputs == currentApiClientInputs())
         return;
     disposeApiClient();
+    m_chatNotifiers.clear();
+    m_ghostwritingNotifiers.clear();
     emit apiClientChanged();
+    emit chatNotifiersReplaced();
 }
 
 std::shared_ptr<SummaryService> AppContext::summaryService() const
@@ -263,6 +276,16 @@ std::shared_ptr<GhostwritingService> AppContext::ghostwritingService() const
     if (!m_ghostwritingService)
         m_ghostwritingService = std::make_shared<GhostwritingService>(client);
     return m_ghostwritingService;
+}
+
+std::shared_ptr<ChatNotifier> AppContext::chatNotifier(qint64 chatId) const
+{
+    return m_chatNotifiers.get(chatId);
+}
+
+std::shared_ptr<GhostwritingNotifier> AppContext::ghostwritingNotifier(qint64 chatId) const
+{
+    return m_ghostwritingNotifiers.get(chatId);
 }
 
 void AppContext::disposeApiClient() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/keyedregistry.h"
 #include "core/constants/loomwellthemeid.h"
 #include "data/api/openaiclient.h"
 
@@ -50,6 +51,8 @@ class ChatStarter;
 class ChatService;
 class SummaryService;
 class GhostwritingService;
+class ChatNotifier;
+class GhostwritingNotifier;
 
 using ApiClientFactory = std::function<std::shared_ptr<OpenAIClient>(ApiClientConfig config)>;
 
@@ -132,9 +135,20 @@ public:
     std::shared_ptr<SummaryService> summaryService() const;
     std::shared_ptr<GhostwritingService> ghostwritingService() const;
 
+    // The chat's generation state, one instance per chat shared by every view of it, destroyed
+    // when the last holder lets go (which cancels a generation still running). Built on the
+    // current chat service: after chatNotifiersReplaced() holders take a new one from here.
+    std::shared_ptr<ChatNotifier> chatNotifier(qint64 chatId) const;
+    // The chat's ghostwriting, handed out and replaced by the same rules.
+    std::shared_ptr<GhostwritingNotifier> ghostwritingNotifier(qint64 chatId) const;
+
 signals:
     // The previous client was disposed; services built on it must take the new one.
     void apiClientChanged();
+    // The per-chat notifiers (chat and ghostwriting) handed out so far sit on the disposed
+    // client. New ones are built on the next request; the old ones go when their holders
+    // release them.
+    void chatNotifiersReplaced();
 
 private:
     using ApiClientInputs = std::pair<QString, QString>; // base URL, provider id
@@ -193,4 +207,7 @@ private:
     mutable std::shared_ptr<ChatService> m_chatService;
     mutable std::shared_ptr<GhostwritingService> m_ghostwritingService;
     mutable ApiClientInputs m_apiClientInputs;
+
+    mutable KeyedRegistry<qint64, ChatNotifier> m_chatNotifiers;
+    mutable KeyedRegistry<qint64, GhostwritingNotifier> m_ghostwritingNotifiers;
 };

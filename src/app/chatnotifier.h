@@ -4,8 +4,11 @@
 #include "domain/entities/characterentity.h"
 #include "domain/entities/personaentity.h"
 #include "domain/services/cardformatter.h"
+#include "domain/services/chatpromptinputs.h"
+#include "domain/services/chatstreamstate.h"
 
 #include <QObject>
+#include <QPointer>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -62,5 +65,28 @@ signals:
     void stateChanged();
 
 private:
-    // (private members are the implementer's)
+    enum class Operation { Send, Generate, Regenerate, Continue };
+    struct SendOutcome;
+
+    // Sets up a new generation (token, state) and checks the settings; none when refused, with
+    // the refusal in the state.
+    std::optional<ChatPromptInputs> begin(
+        const ChatPromptArguments& arguments, std::optional<qint64> continuingMessageId);
+    // Pulls one generation to its end. Static, with a guarded pointer: the generation outlives
+    // a disposed notifier and must then touch nothing of it.
+    static QCoro::Task<void> pump(QPointer<ChatNotifier> self, std::shared_ptr<ChatService> service,
+        std::shared_ptr<CancelToken> token, Operation operation, ChatPromptInputs inputs,
+        QString text, qint64 messageId, std::shared_ptr<SendOutcome> outcome);
+    // Whether events of the generation behind `token` still belong in the state.
+    bool owns(const std::shared_ptr<CancelToken>& token) const;
+    void apply(const ChatStreamState& event);
+    void setState(ChatState state);
+
+    std::shared_ptr<ChatService> m_service;
+    qint64 m_chatId;
+    SettingsNotifier& m_settings;
+    MessagesDao& m_messages;
+    std::shared_ptr<CancelToken> m_cancelToken;
+    ChatState m_state;
+    bool m_disposed = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 // One chat's generation as the chat screen sees it.
@@ -20,8 +21,8 @@ struct ChatState {
     std::optional<QString> warningMessage;
     std::optional<LorebookMatchResult> lastLorebookResult;
 
-    // Keeps the generation fields; each optional replaces its field only when given, and
-    // clearError removes the error.
+    // Keeps the generation fields; each optional replaces its field only when given (a new
+    // errorMessage drops the failure behind the old one), and clearError removes the error.
     ChatState copyWith(std::optional<QString> errorMessage = std::nullopt,
         std::optional<QString> warningMessage = std::nullopt,
         std::optional<LorebookMatchResult> lastLorebookResult = std::nullopt,

@@ -387,6 +387,31 @@ void TestMessagesDao::everyWriteRefreshesTheChat_data()
         return QVariant(MessagesDao::deleteMessagesAfter(c, s.chat, -1));
     }) << QVariant(3) << qint64(0) << QVariant()
                                          << true;
+    // The result: the message went, and none of its alternatives stayed behind.
+    QTest::newRow("delete the newest message") << Write([](Connection& c, const Seeded& s) {
+        const bool deleted = MessagesDao::deleteMessage(c, s.reply);
+        return QVariant(deleted
+            && rows(c,
+                QStringLiteral("SELECT * FROM message_alternatives "
+                               "WHERE message_id = ?"),
+                { s.reply })
+                   .isEmpty());
+    }) << QVariant(true) << qint64(2) << QVariant(stamp(20))
+                                               << true;
+    QTest::newRow("delete the oldest message") << Write([](Connection& c, const Seeded& s) {
+        const bool deleted = MessagesDao::deleteMessage(c, s.greeting);
+        return QVariant(deleted
+            && rows(c,
+                QStringLiteral("SELECT * FROM message_alternatives "
+                               "WHERE message_id = ?"),
+                { s.greeting })
+                   .isEmpty());
+    }) << QVariant(true) << qint64(2) << QVariant(stamp(30))
+                                               << true;
+    QTest::newRow("delete a missing message") << Write([](Connection& c, const Seeded&) {
+        return QVariant(MessagesDao::deleteMessage(c, 9999));
+    }) << QVariant(false) << qint64(99) << QVariant(stamp(59))
+                                              << false;
 }
 
 void TestMessagesDao::everyWriteRefreshesTheChat()

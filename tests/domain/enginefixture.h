@@ -41,9 +41,10 @@ class EngineStore {
 public:
     using Line = std::pair<QString, QString>; // role, content
 
-    EngineStore()
+    explicit EngineStore(AppContext::Platform platform = {})
         : m_app(std::make_unique<AppContext>(
-            std::make_unique<AppDatabase>(m_dir.filePath(QStringLiteral("engine.db")))))
+            std::make_unique<AppDatabase>(m_dir.filePath(QStringLiteral("engine.db"))),
+            std::move(platform)))
     {
     }
 

@@ -70,6 +70,8 @@ private slots:
     void continueAppendsWithoutSeparator();
     void continueRefusesOtherMessages();
     void editAndSwitchInvalidateTheSummary();
+    void deleteInvalidatesTheSummary_data();
+    void deleteInvalidatesTheSummary();
     void forkAtMessageCutsBackAndEmptiesTheSummary();
     void forkConversationCopiesTheChat();
     void forkConversationRefusals();
@@ -501,6 +503,31 @@ void TestChatService::editAndSwitchInvalidateTheSummary()
     wait(f.service.editMessage(f.messageId(1), "changed"));
     QCOMPARE(f.rows().at(1), QStringLiteral("assistant: changed"));
     QCOMPARE(f.summary()->content, QString());
+}
+
+void TestChatService::deleteInvalidatesTheSummary_data()
+{
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("a message the summary covers") << 1 << QString();
+    QTest::newRow("a message after the summary") << 3 << QStringLiteral("Story");
+}
+
+void TestChatService::deleteInvalidatesTheSummary()
+{
+    QFETCH(int, deleted);
+    QFETCH(QString, summary);
+
+    GenerationFixture f;
+    f.addLines({ { "user", "a" }, { "assistant", "b" }, { "user", "c" }, { "assistant", "d" } });
+    f.store.setSummary(f.chatId, "Story", 2);
+    QStringList remaining = f.rows();
+    remaining.removeAt(deleted);
+
+    wait(f.service.deleteMessage(f.messageId(deleted)));
+
+    QCOMPARE(f.rows(), remaining);
+    QCOMPARE(f.summary()->content, summary);
 }
 
 // An emptied summary gives up its frontier too, so the messages it covered are back in the

@@ -466,6 +466,13 @@ QCoro::Task<void> ChatService::editMessage(qint64 messageId, QString text)
         co_await invalidateSummary(message.chatId, message.sortOrder);
 }
 
+QCoro::Task<void> ChatService::deleteMessage(qint64 messageId)
+{
+    const db::Message message = co_await m_messages.getMessageById(messageId);
+    if (co_await m_messages.deleteMessage(messageId))
+        co_await invalidateSummary(message.chatId, message.sortOrder);
+}
+
 QCoro::Task<qint64> ChatService::forkAtMessage(qint64 chatId, qint64 messageId)
 {
     const db::Message message = co_await m_messages.getMessageById(messageId);

@@ -61,6 +61,8 @@ public:
 
     QCoro::Task<void> switchAlternative(qint64 alternativeIndex, qint64 messageId);
     QCoro::Task<void> editMessage(qint64 messageId, QString text);
+    // Removes the message and its alternatives; a summary that covered it is emptied.
+    QCoro::Task<void> deleteMessage(qint64 messageId);
     // Cuts the chat back to the message (which stays); returns its sort order.
     QCoro::Task<qint64> forkAtMessage(qint64 chatId, qint64 messageId);
     // A new chat with the history up to an assistant message; returns its id. Lorebook

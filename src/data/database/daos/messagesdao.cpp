@@ -186,6 +186,12 @@ QCoro::Task<int> MessagesDao::deleteMessagesAfter(qint64 chatId, qint64 sortOrde
     co_return co_await m_database.run(body);
 }
 
+QCoro::Task<bool> MessagesDao::deleteMessage(qint64 messageId)
+{
+    auto body = [messageId](Connection& c) { return deleteMessage(c, messageId); };
+    co_return co_await m_database.run(body);
+}
+
 QCoro::Task<qint64> MessagesDao::forkChatWithMessages(
     db::ChatsCompanion chat, qint64 sourceChatId, bool summaryEnabled, qint64 lastSortOrder)
 {
@@ -228,6 +234,84 @@ QList<db::Message> MessagesDao::getLatestMessagesForChat(
     statement.bind(1, chatId);
     statement.bind(2, qint64(limit));
     return readMessages(statement);
+}
+
+MessageWindow MessagesDao::getMessageWindow(
+    Connection& connection, qint64 chatId, std::optional<qint64> floor, int extendBy, int pageSize)
+{
+    MessageWindow window;
+    if (floor) {
+        if (extendBy > 0) {
+            // The sort order `extendBy` rows below the floor, read backwards along the index.
+            const QVariant lowered = connection.selectValue(
+                QStringLiteral("SELECT MIN(sort_order) FROM (SELECT sort_order FROM messages "
+                               "WHERE chat_id = ? AND sort_order < ? "
+                               "ORDER BY sort_order DESC LIMIT ?)"),
+                { chatId, *floor, extendBy });
+            if (!lowered.isNull())
+                floor = lowered.toLongLong();
+        }
+        window.floor = floor;
+        Statement statement = connection.prepare(
+            QStringLiteral("SELECT * FROM messages WHERE chat_id = ? AND sort_order >= ? "
+                           "ORDER BY sort_order, id"));
+        statement.bind(1, chatId);
+        statement.bind(2, *floor);
+        window.messages = readMessages(statement);
+    }
+    // Without a floor, or when every message from it on is gone (so that new ones, numbered
+    // after what is left, may lie below it): the newest page.
+    if (window.messages.isEmpty()) {
+        window.messages = getLatestMessagesForChat(connection, chatId, pageSize);
+        window.floor = window.messages.isEmpty()
+            ? std::nullopt
+            : std::optional<qint64>(window.messages.first().sortOrder);
+    }
+    if (window.floor) {
+        window.hasOlder = connection
+                              .selectValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM messages "
+                                                          "WHERE chat_id = ? AND sort_order < ?)"),
+                                  { chatId, *window.floor })
+                              .toBool();
+    }
+    QList<qint64> ids;
+    ids.reserve(window.messages.size());
+    for (const db::Message& message : std::as_const(window.messages))
+        ids.append(message.id);
+    window.alternativeCounts = getAlternativeCounts(connection, ids);
+    window.totalTokenCount = getTotalTokenCount(connection, chatId);
+    return window;
+}
+
+QHash<qint64, int> MessagesDao::getAlternativeCounts(
+    Connection& connection, const QList<qint64>& messageIds)
+{
+    // Grouped per slice of ids rather than one statement per message; slices keep each
+    // statement well inside SQLite's limit on bound parameters.
+    constexpr qsizetype slice = 500;
+    QHash<qint64, int> counts;
+    for (qsizetype start = 0; start < messageIds.size(); start += slice) {
+        const QList<qint64> part = messageIds.mid(start, slice);
+        QStringList marks(part.size(), QStringLiteral("?"));
+        Statement statement = connection.prepare(
+            QStringLiteral("SELECT message_id, COUNT(*) FROM message_alternatives "
+                           "WHERE message_id IN (%1) GROUP BY message_id")
+                .arg(marks.join(QLatin1Char(','))));
+        QVariantList values;
+        for (const qint64 id : part)
+            values.append(id);
+        statement.bindAll(values);
+        while (statement.step())
+            counts.insert(statement.int64(0), int(statement.int64(1)));
+    }
+    return counts;
+}
+
+qint64 MessagesDao::getTotalTokenCount(Connection& connection, qint64 chatId)
+{
+    return countOf(connection,
+        QStringLiteral("SELECT COALESCE(SUM(token_count), 0) FROM messages WHERE chat_id = ?"),
+        { chatId });
 }
 
 db::Message MessagesDao::getMessageById(Connection& connection, qint64 messageId)
@@ -428,6 +512,23 @@ int MessagesDao::deleteMessagesAfter(Connection& connection, qint64 chatId, qint
         if (deleted > 0)
             refreshChatMetadata(connection, chatId);
         return deleted;
+    });
+}
+
+bool MessagesDao::deleteMessage(Connection& connection, qint64 messageId)
+{
+    return inTransaction(connection, [&] {
+        const QVariant chatId = connection.selectValue(
+            QStringLiteral("SELECT chat_id FROM messages WHERE id = ?"), { messageId });
+        if (chatId.isNull())
+            return false;
+        // Named, not left to the foreign key: a connection without foreign keys switched on
+        // would otherwise keep the alternatives of a message that is gone.
+        connection.execute(
+            QStringLiteral("DELETE FROM message_alternatives WHERE message_id = ?"), { messageId });
+        connection.execute(QStringLiteral("DELETE FROM messages WHERE id = ?"), { messageId });
+        refreshChatMetadata(connection, chatId.toLongLong());
+        return true;
     });
 }
 

@@ -16,6 +16,19 @@
 class AppDatabase;
 class Connection;
 
+// A chat screen's view of a chat: every message from `floor` on (its sort order), oldest first,
+// with what the screen shows about them and about the whole chat, read in one job so the parts
+// agree with each other.
+struct MessageWindow {
+    QList<db::Message> messages;
+    std::optional<qint64> floor; // none while the chat is empty
+    bool hasOlder = false; // messages below the floor exist
+    QHash<qint64, int> alternativeCounts; // by message id; absent means none
+    qint64 totalTokenCount = 0; // over all the chat's messages, not only the window
+
+    bool operator==(const MessageWindow&) const = default;
+};
+
 // Messages, their alternatives ("swipes"), forks and imports. Two rules hold after every write:
 //
 // - the message row carries a copy of its active alternative (content, thinking text, token
@@ -58,6 +71,8 @@ public:
         std::optional<QString> thinkingContent, qint64 tokenCount);
     QCoro::Task<bool> switchAlternative(qint64 messageId, qint64 alternativeIndex);
     QCoro::Task<int> deleteMessagesAfter(qint64 chatId, qint64 sortOrder);
+    // Removes one message with its alternatives; false when there was no such message.
+    QCoro::Task<bool> deleteMessage(qint64 messageId);
     QCoro::Task<qint64> forkChatWithMessages(
         db::ChatsCompanion chat, qint64 sourceChatId, bool summaryEnabled, qint64 lastSortOrder);
     // `alternatives` maps a position in `messages` to that message's alternatives.
@@ -68,6 +83,14 @@ public:
     static QList<db::Message> getMessagesForChat(Connection& connection, qint64 chatId);
     static QList<db::Message> getLatestMessagesForChat(
         Connection& connection, qint64 chatId, int limit);
+    // With a floor: the messages from the floor on, after lowering the floor past `extendBy`
+    // older messages (0 keeps it). Without one, or when nothing is left from the floor on: the
+    // newest `pageSize` messages.
+    static MessageWindow getMessageWindow(Connection& connection, qint64 chatId,
+        std::optional<qint64> floor, int extendBy, int pageSize);
+    static QHash<qint64, int> getAlternativeCounts(
+        Connection& connection, const QList<qint64>& messageIds);
+    static qint64 getTotalTokenCount(Connection& connection, qint64 chatId);
     static db::Message getMessageById(Connection& connection, qint64 messageId);
     static db::Chat getChatById(Connection& connection, qint64 chatId);
     static qint64 getMessageCountForChat(Connection& connection, qint64 chatId);
@@ -95,6 +118,7 @@ public:
     static bool switchAlternative(
         Connection& connection, qint64 messageId, qint64 alternativeIndex);
     static int deleteMessagesAfter(Connection& connection, qint64 chatId, qint64 sortOrder);
+    static bool deleteMessage(Connection& connection, qint64 messageId);
     static qint64 forkChatWithMessages(Connection& connection, const db::ChatsCompanion& chat,
         qint64 sourceChatId, bool summaryEnabled, qint64 lastSortOrder);
     static qint64 batchInsertChatWithMessages(Connection& connection,
