@@ -259,3 +259,12 @@ void ChatMessagesModel::setLoading(bool loading)
     m_loading = loading;
     emit loadingChanged();
 }
+
+QVariantList ChatMessagesModel::messageIds() const
+{
+    QVariantList ids;
+    ids.reserve(m_messages.size());
+    for (const db::Message& message : m_messages)
+        ids.append(message.id);
+    return ids;
+}

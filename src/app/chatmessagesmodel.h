@@ -66,6 +66,8 @@ public:
     Q_INVOKABLE void loadOlder();
     // Reads the loaded part again, for a retry after a failure.
     Q_INVOKABLE void reload();
+    // The ids of the loaded messages, oldest first.
+    Q_INVOKABLE QVariantList messageIds() const;
 
 signals:
     void countChanged();

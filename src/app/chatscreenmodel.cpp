@@ -108,7 +108,7 @@ void ChatScreenModel::start()
     m_promptsWatch = context.systemPromptRepository().watchAllSystemPrompts();
     connect(m_promptsWatch.get(), &LiveQueryBase::changed, this, [this] { resolveContext(); });
 
-    m_messages = std::make_unique<ChatMessagesModel>(context, m_chatId);
+    m_messages = std::make_unique<ChatMessagesModel>(context.database(), m_chatId);
     emit messagesChanged();
 
     connect(&context.settingsNotifier(), &SettingsNotifier::changed, this,

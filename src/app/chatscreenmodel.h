@@ -2,8 +2,10 @@
 
 #include "app/chatnotifier.h"
 #include "data/database/livequery.h"
+#include "data/database/tables/chatsummariestable.h"
 #include "domain/entities/characterentity.h"
 #include "domain/entities/chatentity.h"
+#include "domain/entities/systempromptentity.h"
 #include "domain/services/resolvedchatcontext.h"
 
 #include <QObject>
@@ -16,10 +18,6 @@
 class AppContext;
 class ChatMessagesModel;
 class GhostwritingNotifier;
-
-namespace db {
-struct ChatSummary;
-}
 
 // Everything one open chat screen shows and every action it offers. The screen binds to the
 // properties and calls the invokables; outcomes that need an answer (a send, a ghostwrite, a

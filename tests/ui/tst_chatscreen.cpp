@@ -8,7 +8,7 @@
 #include "domain/repositories/characterrepository.h"
 #include "domain/repositories/chatrepository.h"
 #include "domain/services/chatstarter.h"
-#include "support/loopbackserver.h"
+#include "loopbackserver.h"
 #include "ui/loomwellapplication.h"
 
 #include <QJsonArray>
@@ -53,7 +53,8 @@ QByteArray delta(const QString& text)
 {
     const QJsonObject chunk { { QStringLiteral("choices"),
         QJsonArray { QJsonObject { { QStringLiteral("index"), 0 },
-            { QStringLiteral("delta"), QJsonObject { { QStringLiteral("content"), text } } } } } } };
+            { QStringLiteral("delta"),
+                QJsonObject { { QStringLiteral("content"), text } } } } } } };
     return "data: " + QJsonDocument(chunk).toJson(QJsonDocument::Compact) + "\n\n";
 }
 
@@ -131,9 +132,8 @@ void TestChatScreen::init()
         = BlockingWait::wait(context.characterRepository().getCharacterById(characterId));
     m_chatId = BlockingWait::wait(context.chatStarter().startChat(character));
 
-    QMetaObject::invokeMethod(m_app->window(), [this] {
-        m_app->navigation().push(QStringLiteral("/chat/%1").arg(m_chatId));
-    });
+    QMetaObject::invokeMethod(m_app->window(),
+        [this] { m_app->navigation().push(QStringLiteral("/chat/%1").arg(m_chatId)); });
     QTRY_VERIFY(find(QStringLiteral("messageField")));
     QTRY_VERIFY(find(QStringLiteral("sendButton")));
 }
@@ -171,7 +171,8 @@ void TestChatScreen::typeAndSend(const QString& text)
     QQuickItem* field = find(QStringLiteral("messageField"));
     QVERIFY(field);
     field->forceActiveFocus();
-    QTest::keyClicks(m_app->window(), text);
+    for (const QChar character : text)
+        QTest::keyClick(m_app->window(), character.toLatin1());
     QTest::keyClick(m_app->window(), Qt::Key_Return);
 }
 
@@ -232,13 +233,13 @@ void TestChatScreen::regenerateAddsAnAlternativeAndSwipingGoesBack()
     click(QStringLiteral("regenerateAction"));
     QTRY_COMPARE(storedMessages().at(1).content, QStringLiteral("Second answer."));
     QTRY_VERIFY(find(QStringLiteral("alternativeCounter")));
-    QTRY_COMPARE(
-        find(QStringLiteral("alternativeCounter"))->property("text").toString(), QStringLiteral("2/2"));
+    QTRY_COMPARE(find(QStringLiteral("alternativeCounter"))->property("text").toString(),
+        QStringLiteral("2/2"));
 
     click(QStringLiteral("swipePrevious"));
     QTRY_COMPARE(storedMessages().at(1).content, QStringLiteral("First answer."));
-    QTRY_COMPARE(
-        find(QStringLiteral("alternativeCounter"))->property("text").toString(), QStringLiteral("1/2"));
+    QTRY_COMPARE(find(QStringLiteral("alternativeCounter"))->property("text").toString(),
+        QStringLiteral("1/2"));
 }
 
 void TestChatScreen::editAndResendAnswersTheEditedMessage()
@@ -294,8 +295,8 @@ void TestChatScreen::deleteRemovesTheMessage()
 
 void TestChatScreen::rejectedKeyReadsAuthenticationFailed()
 {
-    m_server->enqueue(LoopbackResponse::json(
-        401, R"({"error":{"message":"Incorrect API key provided","type":"invalid_request_error"}})"));
+    m_server->enqueue(LoopbackResponse::json(401,
+        R"({"error":{"message":"Incorrect API key provided","type":"invalid_request_error"}})"));
     typeAndSend(QStringLiteral("Hello?"));
     QTRY_VERIFY(!findAll(QStringLiteral("snackbar")).isEmpty());
     QTRY_COMPARE(find(QStringLiteral("snackbar"))->property("title").toString(),

@@ -3,7 +3,7 @@
 #include "app/chatoptionsmodel.h"
 #include "app/chatscreenmodel.h"
 
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 // The chat screen's view models live below the views; QML creates them by these names.
 struct ChatScreenModelForeign {
