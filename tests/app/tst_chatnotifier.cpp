@@ -53,6 +53,7 @@ private slots:
     void sendAnswersOnceTheMessageIsStored();
     void warningStaysUntilTheEnd();
     void cancelStoresNothing();
+    void sendRightAfterTheLastReply();
     void disposingCancels();
     void refusals_data();
     void refusals();
@@ -130,6 +131,33 @@ void TestChatNotifier::cancelStoresNothing()
     QVERIFY(notifier->state().streamingThinking.isEmpty());
     QCOMPARE(f.rows(), QStringList { "user: Hi" });
     QTRY_VERIFY(f.server.requests().first().closedByClient);
+}
+
+// The finished generation is still winding down when the next one starts; what it does last must
+// not touch the new one.
+void TestChatNotifier::sendRightAfterTheLastReply()
+{
+    ChatFixture f;
+    f.server.enqueue(streamedReply({ "One" }));
+    f.server.enqueue(stalledReply("Two"));
+    const auto notifier = f.store.app().chatNotifier(f.chatId);
+    bool sawReply = false;
+    std::optional<QCoro::Task<bool>> second;
+    connect(notifier.get(), &ChatNotifier::stateChanged, this, [&] {
+        const ChatState& state = notifier->state();
+        sawReply = sawReply || state.streamingContent == QLatin1String("One");
+        if (sawReply && !state.isGenerating && !second)
+            second.emplace(notifier->sendMessage(f.arguments(), QStringLiteral("Again")));
+    });
+
+    QVERIFY(wait(notifier->sendMessage(f.arguments(), QStringLiteral("Hi"))));
+    QTRY_VERIFY(second);
+    QVERIFY(wait(std::move(*second)));
+    QTRY_COMPARE(notifier->state().streamingContent, QStringLiteral("Two"));
+    QVERIFY(notifier->state().isGenerating);
+    notifier->cancelGeneration();
+    QTRY_VERIFY(!notifier->state().isGenerating);
+    QCOMPARE(f.rows(), (QStringList { "user: Hi", "assistant: One", "user: Again" }));
 }
 
 void TestChatNotifier::disposingCancels()
