@@ -7,12 +7,23 @@ import Loomwell
 Item {
     id: root
 
-    property string text
+    // An alias, not a binding: a streamed reply is set many times a second, and a JavaScript
+    // copy of the whole text for each would keep the garbage collector busy.
+    property alias text: blocks.text
     property color textColor: Theme.textPrimary
     readonly property int blockCount: blocks.count
     // The widest block's unwrapped width: a bubble that shrinks around short text sets its
     // width to min(implicitWidth, what it may take), and longer text wraps.
     property real naturalWidth: 0
+
+    // Streaming makes the last block wider many times a second, so growth is taken as it comes;
+    // only a shrinking or vanishing block costs a walk over all blocks.
+    function blockWidthChanged(before, after) {
+        if (after > naturalWidth)
+            naturalWidth = Math.ceil(after)
+        else if (after < before && Math.ceil(before) >= naturalWidth)
+            Qt.callLater(updateNaturalWidth)
+    }
 
     function updateNaturalWidth() {
         let widest = 0
@@ -29,10 +40,8 @@ Item {
 
     MarkdownBlocksModel {
         id: blocks
-        text: root.text
         codeColor: Theme.primaryGold
         codeBackground: Qt.rgba(Theme.scaffoldBg.r, Theme.scaffoldBg.g, Theme.scaffoldBg.b, 0.5)
-        onRendered: root.updateNaturalWidth()
     }
 
     Column {
@@ -42,11 +51,16 @@ Item {
         Repeater {
             id: repeater
             model: blocks
+            onItemRemoved: Qt.callLater(root.updateNaturalWidth)
 
             ChatMarkdownBlock {
                 width: column.width
                 textColor: root.textColor
-                onImplicitWidthChanged: root.updateNaturalWidth()
+                property real shownWidth: 0
+                onImplicitWidthChanged: {
+                    root.blockWidthChanged(shownWidth, implicitWidth)
+                    shownWidth = implicitWidth
+                }
             }
         }
     }

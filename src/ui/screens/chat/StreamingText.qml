@@ -6,12 +6,14 @@ import Loomwell
 Item {
     id: root
 
-    property string text
+    // Aliased straight through to the Markdown model, so the growing text is never copied into
+    // JavaScript on its way.
+    property alias text: markdown.text
     property color textColor: Theme.textPrimary
     readonly property alias markdown: markdown
     readonly property alias cursor: cursor
 
-    readonly property bool hasText: text.length > 0
+    readonly property bool hasText: markdown.blockCount > 0
     readonly property real cursorSpace: hasText ? 2 + cursor.width : cursor.width
 
     implicitWidth: (hasText ? markdown.implicitWidth : 0) + cursorSpace
@@ -21,7 +23,6 @@ Item {
         id: markdown
         visible: root.hasText
         width: Math.max(0, Math.min(implicitWidth, root.width - root.cursorSpace))
-        text: root.text
         textColor: root.textColor
     }
 
