@@ -56,11 +56,11 @@ struct Stats {
     double p50 = 0;
     double p99 = 0;
     double max = 0;
-    int over16 = 0;
+    int over = 0;
     int count = 0;
 };
 
-Stats stats(QList<double> values)
+Stats stats(QList<double> values, double limit = 16.0)
 {
     Stats s;
     s.count = int(values.size());
@@ -71,14 +71,15 @@ Stats stats(QList<double> values)
     s.p50 = values[values.size() / 2];
     s.p99 = values[std::min(values.size() - 1, qsizetype(values.size() * 0.99))];
     s.max = values.last();
-    s.over16 = int(std::count_if(values.begin(), values.end(), [](double v) { return v > 16.0; }));
+    s.over = int(std::count_if(
+        values.begin(), values.end(), [limit](double v) { return v > limit; }));
     return s;
 }
 
-void print(const char* name, const Stats& s)
+void print(const char* name, const Stats& s, double limit = 16.0)
 {
-    std::printf("%-34s n=%5d  mean %6.2f  p50 %6.2f  p99 %6.2f  max %6.2f ms  >16 ms: %d\n",
-        name, s.count, s.mean, s.p50, s.p99, s.max, s.over16);
+    std::printf("%-34s n=%5d  mean %6.2f  p50 %6.2f  p99 %6.2f  max %6.2f ms  >%.0f ms: %d\n",
+        name, s.count, s.mean, s.p50, s.p99, s.max, limit, s.over);
 }
 
 // The renderer alone: whole-text renders per chunk versus the streaming renderer.
@@ -175,8 +176,12 @@ int main(int argc, char* argv[])
     // With STREAM_BENCH_STATIC set the whole reply is shown at once and the same second is
     // measured with only the cursor pulsing: the cost of drawing, without any streaming.
     const bool staticBaseline = qEnvironmentVariableIsSet("STREAM_BENCH_STATIC");
-    if (staticBaseline)
-        window->setProperty("streamed", reply);
+    // The chat has shown messages before a reply streams, so every kind of block has been
+    // created once: warm up with the first part of the reply, then start from nothing.
+    window->setProperty("streamed", reply.left(2000));
+    QTimer::singleShot(300, &app, [&] {
+        window->setProperty("streamed", staticBaseline ? reply : QString());
+    });
     qsizetype sent = 0;
     QTimer chunks;
     chunks.setTimerType(Qt::PreciseTimer);
@@ -208,6 +213,7 @@ int main(int argc, char* argv[])
         chunkIntervalMs);
     print("setText (GUI thread)", stats(setTextTimes));
     print("frame: animate to swap", stats(frameTimes));
-    print("frame interval: swap to swap", stats(intervals));
+    // At 60 Hz a frame is due every 16.7 ms; an interval past 25 ms means a frame was missed.
+    print("frame interval: swap to swap", stats(intervals, 25.0), 25.0);
     return 0;
 }
