@@ -29,6 +29,7 @@ LoomwellApplication::LoomwellApplication(const QString& documentsDirectory, QObj
     , m_databasePath(databasePathIn(documentsDirectory))
     , m_theme(LoomwellThemeId::standard)
     , m_bridge(m_databasePath)
+    , m_chatText(&m_theme)
     , m_navigation(nullptr)
 {
     connect(
@@ -58,6 +59,7 @@ bool LoomwellApplication::start()
     Theme::setInstance(&m_theme);
     AppBridge::setInstance(&m_bridge);
     Navigation::setInstance(&m_navigation);
+    ChatText::setInstance(&m_chatText);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->load(QUrl(QStringLiteral("qrc:/Loomwell/Main.qml")));
@@ -115,6 +117,7 @@ void LoomwellApplication::applyStartTheme()
     m_context->setStartTheme(readStartTheme());
     m_theme.follow(&m_context->themeNotifier());
     m_bridge.attach(m_context.get());
+    m_chatText.follow(&m_context->syntaxColorNotifier());
 }
 
 void LoomwellApplication::retryOpeningDatabase()

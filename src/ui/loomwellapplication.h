@@ -3,6 +3,7 @@
 #include "appbridge.h"
 #include "core/constants/loomwellthemeid.h"
 #include "navigation.h"
+#include "screens/chat/chattext.h"
 #include "theme/theme.h"
 
 #include <QObject>
@@ -46,6 +47,7 @@ private:
     QString m_databasePath;
     Theme m_theme;
     AppBridge m_bridge;
+    ChatText m_chatText;
     Navigation m_navigation;
     std::unique_ptr<AppContext> m_context;
     // Last, so the views go before the objects they bind to.
