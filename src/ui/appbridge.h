@@ -26,6 +26,8 @@ public:
 
     static void setInstance(AppBridge* bridge);
     static AppBridge* create(QQmlEngine*, QJSEngine*);
+    // The instance QML sees, for view models that QML creates and that need the services.
+    static AppBridge* instance();
 
     QString databasePath() const { return m_databasePath; }
     QString databaseProblem() const { return m_databaseProblem; }
@@ -33,6 +35,8 @@ public:
     void setDatabaseProblem(const QString& problem);
     // Once the database is open, the services are reachable through the context.
     void attach(AppContext* context);
+    // None until the database is open.
+    AppContext* context() const { return m_context; }
     bool reduceAnimations() const;
 
     // What the user sees for an error text: {icon (an icon-font name), title, message, retry},
