@@ -25,7 +25,7 @@ Column {
     function formatCount(value) {
         const locale = Qt.locale()
         locale.numberOptions = Locale.DefaultNumberOptions
-        return locale.toString(value, 'f', 0)
+        return Number(value).toLocaleString(locale, 'f', 0)
     }
 
     spacing: 6
