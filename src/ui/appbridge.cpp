@@ -31,6 +31,11 @@ AppBridge* AppBridge::create(QQmlEngine*, QJSEngine*)
     return g_instance;
 }
 
+AppBridge* AppBridge::instance()
+{
+    return g_instance;
+}
+
 void AppBridge::setDatabaseProblem(const QString& problem)
 {
     if (problem == m_databaseProblem)

@@ -28,6 +28,8 @@ public:
 
     static void setInstance(AppBridge* bridge);
     static AppBridge* create(QQmlEngine*, QJSEngine*);
+    // The instance QML sees, for view models that QML creates and that need the services.
+    static AppBridge* instance();
 
     QString databasePath() const { return m_databasePath; }
     QString databaseProblem() const { return m_databaseProblem; }
@@ -35,6 +37,8 @@ public:
     void setDatabaseProblem(const QString& problem);
     // Once the database is open, the services are reachable through the context.
     void attach(AppContext* context);
+    // None until the database is open.
+    AppContext* context() const { return m_context; }
     bool reduceAnimations() const;
     QObject* contextObject() const;
 

@@ -3,19 +3,22 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Loomwell
 
-// The confirm dialog of destructive actions. confirm(title, message) opens it and answers a
-// promise: true only for "Delete"; "Cancel" and dismissing (Escape, a click outside) answer
-// false, so a caller can never take a dismissal for consent.
+// The confirm dialog of destructive actions. confirm(title, message[, action]) opens it and
+// answers a promise: true only for the destructive button ("Delete" unless `action` names it);
+// "Cancel" and dismissing (Escape, a click outside) answer false, so a caller can never take a
+// dismissal for consent.
 Dialog {
     id: dialog
 
     property string message
     property var pendingAnswer: null
+    property string actionText: "Delete"
 
-    function confirm(titleText, messageText) {
+    function confirm(titleText, messageText, actionLabel) {
         answer(false)
         title = titleText
         message = messageText
+        actionText = actionLabel || "Delete"
         const promise = new Promise(resolve => dialog.pendingAnswer = resolve)
         open()
         return promise
@@ -84,7 +87,7 @@ Dialog {
         LoomwellButton {
             id: deleteButton
             objectName: "dialogDelete"
-            text: "Delete"
+            text: dialog.actionText
             Layout.rightMargin: 24
             Layout.bottomMargin: 24
             onClicked: {

@@ -154,12 +154,24 @@ Item {
             compare(answer, data.answer)
         }
 
-        function test_confirmButtonsSayCancelAndDelete() {
+        function test_confirmButtonsSayCancelAndDelete_data() {
+            return [
+                { tag: "default", actions: [undefined], label: "Delete" },
+                { tag: "named action", actions: ["Clear"], label: "Clear" },
+                { tag: "default after a named one", actions: ["Clear", undefined], label: "Delete" }
+            ]
+        }
+
+        function test_confirmButtonsSayCancelAndDelete(data) {
             const dialog = createTemporaryObject(dialogComponent, root)
-            dialog.confirm("Delete?", "Sure?")
+            for (const action of data.actions) {
+                dialog.close()
+                tryCompare(dialog, "visible", false)
+                dialog.confirm("Delete?", "Sure?", action)
+            }
             tryCompare(dialog, "opened", true)
             compare(findChild(dialog, "dialogCancel").text, "Cancel")
-            compare(findChild(dialog, "dialogDelete").text, "Delete")
+            compare(findChild(dialog, "dialogDelete").text, data.label)
             compare(Qt.colorEqual(findChild(dialog, "dialogDelete").background.color, Theme.error), true)
             dialog.close()
             tryCompare(dialog, "visible", false)
