@@ -1,5 +1,6 @@
 #include "chatjsonlexporter.h"
 
+#include "core/extensions/localtimecache.h"
 #include "core/utils/orderedjson.h"
 
 #include <QJsonValue>
@@ -74,8 +75,9 @@ QString ChatJsonlExporter::exportToJsonl(const ChatExportData& data)
     QStringList lines;
     lines.reserve(data.messages.size() + 1);
     lines.append(buildMetadataLine(data));
+    LocalTimeCache times;
     for (const MessageExportData& message : data.messages)
-        lines.append(buildMessageLine(message));
+        lines.append(buildMessageLine(message, &times));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -105,7 +107,7 @@ QString ChatJsonlExporter::buildMetadataLine(const ChatExportData& data)
         { QStringLiteral("chat_metadata"), OrderedJson::object(chatMetadata) } });
 }
 
-QString ChatJsonlExporter::buildMessageLine(const MessageExportData& message)
+QString ChatJsonlExporter::buildMessageLine(const MessageExportData& message, LocalTimeCache* times)
 {
     QStringList swipes;
     swipes.reserve(message.swipes.size());
@@ -114,7 +116,7 @@ QString ChatJsonlExporter::buildMessageLine(const MessageExportData& message)
     Members members { { QStringLiteral("name"), json(message.name) },
         { QStringLiteral("is_user"), json(message.isUser) },
         { QStringLiteral("mes"), json(message.mes) },
-        { QStringLiteral("send_date"), json(toIsoDate(message.sendDate)) },
+        { QStringLiteral("send_date"), json(toIsoDate(message.sendDate, times)) },
         { QStringLiteral("swipe_id"), json(message.swipeId) },
         { QStringLiteral("swipes"), OrderedJson::array(swipes) } };
     if (message.thinking) {
@@ -137,7 +139,8 @@ QString ChatJsonlExporter::toStDate(const QDateTime& time)
         .arg(local.time().minute(), 2, 10, QLatin1Char('0'));
 }
 
-QString ChatJsonlExporter::toIsoDate(const QDateTime& time)
+QString ChatJsonlExporter::toIsoDate(const QDateTime& time, LocalTimeCache* times)
 {
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    const QDateTime local = times ? times->toLocal(time) : time.toLocalTime();
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
