@@ -1,6 +1,7 @@
 // The window's file dialogs, shown for real over a window and answered as a user would.
 #include "ui/qmlfilepicker.h"
 
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -79,7 +80,11 @@ void TestQmlFilePicker::answers()
         QCOMPARE(dialog->property("nameFilters").toStringList(),
             QStringList { QStringLiteral("PNG, JSON (*.png *.json)") });
     }
+    // An open dialog only takes a file that is there.
     const QString chosen = m_dir.filePath(QStringLiteral("chosen.json"));
+    QFile file(chosen);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
     if (accept) {
         dialog->setProperty("selectedFile", QUrl::fromLocalFile(chosen));
         QMetaObject::invokeMethod(dialog, "accept");
@@ -87,7 +92,8 @@ void TestQmlFilePicker::answers()
         QMetaObject::invokeMethod(dialog, "reject");
     }
     QTRY_VERIFY(answer.has_value());
-    QCOMPARE(*answer, accept ? std::optional<QString>(chosen) : std::nullopt);
+    QCOMPARE(answer->value_or(QStringLiteral("(cancelled)")),
+        accept ? chosen : QStringLiteral("(cancelled)"));
     QTRY_VERIFY(!shownDialog());
 }
 

@@ -17,8 +17,15 @@ public:
     // With `times`, the date is converted to local time through it.
     static QString buildMessageLine(
         const MessageExportData& message, LocalTimeCache* times = nullptr);
+    // Appends the message's line, without a line feed.
+    static void appendMessageLine(
+        QString& out, const MessageExportData& message, LocalTimeCache* times);
     // The local time as "YYYY-MM-DD@HHhMMm".
     static QString toStDate(const QDateTime& time);
     // The local time as ISO-8601 with milliseconds and no zone.
     static QString toIsoDate(const QDateTime& time, LocalTimeCache* times = nullptr);
+
+private:
+    // About the length of the message's line, to reserve for it.
+    static qsizetype lineSize(const MessageExportData& message);
 };
