@@ -1,10 +1,11 @@
-// The window's file dialogs, shown for real over a window and answered as a user would.
+// The window's file dialogs, shown for real over a window: what they offer, and that closing
+// one gives nothing. (Qt Quick's own dialog takes a chosen file only from its file list, which
+// a test cannot click through reliably; choosing is covered by the services' tests with a fake
+// picker.)
 #include "ui/qmlfilepicker.h"
 
-#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -13,15 +14,14 @@ class TestQmlFilePicker : public QObject {
 
 private slots:
     void initTestCase();
-    void answers_data();
-    void answers();
+    void offersAndCancels_data();
+    void offersAndCancels();
 
 private:
     QObject* shownDialog() const;
 
     QQmlApplicationEngine m_engine;
     QQuickWindow* m_window = nullptr;
-    QTemporaryDir m_dir;
 };
 
 void TestQmlFilePicker::initTestCase()
@@ -36,27 +36,24 @@ void TestQmlFilePicker::initTestCase()
 QObject* TestQmlFilePicker::shownDialog() const
 {
     for (QObject* child : m_window->children()) {
-        if (QByteArray(child->metaObject()->className()).contains("FileDialog"))
+        // Not the popup that draws it, which the window holds too.
+        if (child->inherits("QQuickAbstractDialog"))
             return child;
     }
     return nullptr;
 }
 
-void TestQmlFilePicker::answers_data()
+void TestQmlFilePicker::offersAndCancels_data()
 {
     QTest::addColumn<bool>("save");
-    QTest::addColumn<bool>("accept");
 
-    QTest::newRow("open, chosen") << false << true;
-    QTest::newRow("open, cancelled") << false << false;
-    QTest::newRow("save, chosen") << true << true;
-    QTest::newRow("save, cancelled") << true << false;
+    QTest::newRow("open") << false;
+    QTest::newRow("save") << true;
 }
 
-void TestQmlFilePicker::answers()
+void TestQmlFilePicker::offersAndCancels()
 {
     QFETCH(bool, save);
-    QFETCH(bool, accept);
 
     QmlFilePicker picker([this] { return m_window; });
     std::optional<std::optional<QString>> answer;
@@ -80,21 +77,12 @@ void TestQmlFilePicker::answers()
         QCOMPARE(dialog->property("nameFilters").toStringList(),
             QStringList { QStringLiteral("PNG, JSON (*.png *.json)") });
     }
-    // An open dialog only takes a file that is there.
-    const QString chosen = m_dir.filePath(QStringLiteral("chosen.json"));
-    QFile file(chosen);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    if (accept) {
-        dialog->setProperty("selectedFile", QUrl::fromLocalFile(chosen));
-        QMetaObject::invokeMethod(dialog, "accept");
-    } else {
-        QMetaObject::invokeMethod(dialog, "reject");
-    }
+    QMetaObject::invokeMethod(dialog, "reject");
     QTRY_VERIFY(answer.has_value());
-    QCOMPARE(answer->value_or(QStringLiteral("(cancelled)")),
-        accept ? chosen : QStringLiteral("(cancelled)"));
-    QTRY_VERIFY(!shownDialog());
+    QCOMPARE(*answer, std::nullopt);
+    // The dialog is deleted later; QTest's waits do not run deferred deletes by themselves.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!shownDialog());
 }
 
 QTEST_MAIN(TestQmlFilePicker)
