@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <sys/resource.h>
 #include <zlib.h>
 
 namespace {
@@ -80,6 +81,35 @@ QByteArray bigChat()
     return text;
 }
 
+// CPU time of the whole process (every thread, the database worker included), in ms.
+double processCpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Reports the process's CPU time per iteration as `all_cpu_ms`: on a shared machine wall time
+// also counts waiting for a core, and the "CPU" column counts only the calling thread.
+class ProcessCpu {
+public:
+    explicit ProcessCpu(benchmark::State& state)
+        : m_state(state)
+        , m_start(processCpuMs())
+    {
+    }
+    ~ProcessCpu()
+    {
+        m_state.counters["all_cpu_ms"] = benchmark::Counter((processCpuMs() - m_start)
+            / double(std::max<benchmark::IterationCount>(m_state.iterations(), 1)));
+    }
+
+private:
+    benchmark::State& m_state;
+    double m_start;
+};
+
 struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<AppContext> app;
@@ -118,6 +148,7 @@ Fixture& fixture()
 void ImportPngCard10MB(benchmark::State& state)
 {
     Fixture& f = fixture();
+    const ProcessCpu cpu(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(wait(f.app->characterImportService().importFromPath(f.cardPath)));
 }
@@ -126,6 +157,7 @@ BENCHMARK(ImportPngCard10MB)->Unit(benchmark::kMillisecond);
 void ImportChat10000Messages(benchmark::State& state)
 {
     Fixture& f = fixture();
+    const ProcessCpu cpu(state);
     for (auto _ : state) {
         ChatParseResult parsed = ChatImportService::parseFile(f.chatPath);
         benchmark::DoNotOptimize(
@@ -138,10 +170,21 @@ void ExportChat10000Messages(benchmark::State& state)
 {
     Fixture& f = fixture();
     const QString out = f.dir.filePath(QStringLiteral("out.jsonl"));
+    const ProcessCpu cpu(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(wait(f.app->chatExportService().exportToPath(f.chat, out)));
 }
 BENCHMARK(ExportChat10000Messages)->Unit(benchmark::kMillisecond);
+
+// The export without the file: reading the chat back and writing its text.
+void ExportChatText10000Messages(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const ProcessCpu cpu(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wait(f.app->chatExportService().exportToText(f.chat)));
+}
+BENCHMARK(ExportChatText10000Messages)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

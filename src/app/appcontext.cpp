@@ -10,6 +10,7 @@
 #include "app/syntaxcolornotifier.h"
 #include "app/themenotifier.h"
 #include "core/constants/providerpresets.h"
+#include "core/platform/filepicker.h"
 #include "data/database/appdatabase.h"
 #include "data/database/daos/activelorebookentriesdao.h"
 #include "data/database/daos/charactersdao.h"
@@ -325,6 +326,13 @@ ContextBuilder& AppContext::contextBuilder() const
     return lazily(m_contextBuilder, [] { return std::make_unique<ContextBuilder>(); });
 }
 
+void AppContext::setFilePicker(std::unique_ptr<FilePicker> picker)
+{
+    Q_ASSERT(!m_characterImportService && !m_lorebookImportService && !m_chatImportService
+        && !m_chatExportService);
+    m_filePicker = std::move(picker);
+}
+
 QString AppContext::avatarsDirectory() const
 {
     return QFileInfo(m_database->path()).absoluteDir().filePath(QStringLiteral("avatars"));
@@ -334,27 +342,30 @@ CharacterImportService& AppContext::characterImportService() const
 {
     return lazily(m_characterImportService, [this] {
         return std::make_unique<CharacterImportService>(
-            characterRepository(), lorebookRepository(), avatarsDirectory());
+            characterRepository(), lorebookRepository(), avatarsDirectory(), m_filePicker.get());
     });
 }
 
 LorebookImportService& AppContext::lorebookImportService() const
 {
-    return lazily(m_lorebookImportService,
-        [this] { return std::make_unique<LorebookImportService>(lorebookRepository()); });
+    return lazily(m_lorebookImportService, [this] {
+        return std::make_unique<LorebookImportService>(lorebookRepository(), m_filePicker.get());
+    });
 }
 
 ChatImportService& AppContext::chatImportService() const
 {
-    return lazily(m_chatImportService,
-        [this] { return std::make_unique<ChatImportService>(messagesDao(), &chatSummariesDao()); });
+    return lazily(m_chatImportService, [this] {
+        return std::make_unique<ChatImportService>(
+            messagesDao(), &chatSummariesDao(), m_filePicker.get());
+    });
 }
 
 ChatExportService& AppContext::chatExportService() const
 {
     return lazily(m_chatExportService, [this] {
         return std::make_unique<ChatExportService>(messagesDao(), chatsDao(), characterRepository(),
-            personaRepository(), &chatSummariesDao());
+            personaRepository(), &chatSummariesDao(), m_filePicker.get());
     });
 }
 

@@ -33,6 +33,7 @@ class ChatFoldersRepository;
 class ChatTagsRepository;
 class SettingsRepository;
 class SecureStorage;
+class FilePicker;
 class SettingsNotifier;
 class SyntaxColorNotifier;
 class ReduceAnimationsNotifier;
@@ -115,6 +116,11 @@ public:
     LorebookService& lorebookService() const;
     ContextBuilder& contextBuilder() const;
 
+    // The window's file dialogs. Without one (the command-line companion) every pick and save
+    // dialog counts as cancelled. Set it before the first import or export service is used:
+    // they are built with the picker there is at that moment.
+    void setFilePicker(std::unique_ptr<FilePicker> picker);
+
     // Import and export. Avatars are copied into the folder `avatars` beside the database.
     QString avatarsDirectory() const;
     CharacterImportService& characterImportService() const;
@@ -159,6 +165,7 @@ private:
 
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<SecureStorage> m_secureStorage;
+    std::unique_ptr<FilePicker> m_filePicker;
     ApiClientFactory m_apiClientFactory;
 
     mutable std::unique_ptr<SettingsDao> m_settingsDao;

@@ -6,6 +6,7 @@
 #include "core/utils/logger.h"
 #include "data/database/appdatabase.h"
 #include "data/database/daos/settingsdao.h"
+#include "qmlfilepicker.h"
 #include "theme/bundledfonts.h"
 
 #include <QDir>
@@ -49,6 +50,7 @@ bool LoomwellApplication::start()
         QQuickStyle::setStyle(QStringLiteral("Basic"));
     QDir().mkpath(QFileInfo(m_databasePath).absolutePath());
     m_context = std::make_unique<AppContext>(std::make_unique<AppDatabase>(m_databasePath));
+    m_context->setFilePicker(std::make_unique<QmlFilePicker>([this] { return window(); }));
 
     // Open and upgrade first, so a broken file is reported as such and never hidden behind the
     // theme read's fallback.

@@ -1,8 +1,23 @@
+#include "loopbackserver.h"
+
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+namespace {
+
+QByteArray deltaEvent(const char* field, const QByteArray& text)
+{
+    return R"(data: {"id":"c","object":"chat.completion.chunk","created":1,"model":"m","choices":[{"index":0,"delta":{")"
+        + QByteArray(field) + R"(":")" + text + "\"}}]}\n\n";
+}
+
+} // namespace
 
 // The command-line companion, run as a user runs it.
 class TestCli : public QObject {
@@ -13,28 +28,39 @@ private slots:
     void reportsEveryFile();
     void guardsSettings();
     void startsAChat();
+    void sendsAMessage_data();
+    void sendsAMessage();
 
 private:
     struct Run {
         int code;
         QStringList lines;
+        QString err;
     };
-    Run cli(const QStringList& arguments);
+    // Runs while the event loop goes on, so a server in this process can answer the tool.
+    Run cli(const QStringList& arguments,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     QString write(const QString& name, const QByteArray& bytes);
 
     QTemporaryDir m_dir;
 };
 
-TestCli::Run TestCli::cli(const QStringList& arguments)
+TestCli::Run TestCli::cli(const QStringList& arguments, const QProcessEnvironment& environment)
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
+    QEventLoop loop;
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     process.start(QStringLiteral(LOOMWELL_CLI),
         QStringList { QStringLiteral("--db"), m_dir.filePath(QStringLiteral("cli.db")) }
             + arguments);
-    if (!process.waitForFinished(30000))
+    loop.exec();
+    if (process.state() != QProcess::NotRunning)
         qFatal("loomwell-cli did not finish");
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    return { process.exitCode(), out.split(QLatin1Char('\n'), Qt::SkipEmptyParts) };
+    return { process.exitCode(), out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QString::fromUtf8(process.readAllStandardError()) };
 }
 
 QString TestCli::write(const QString& name, const QByteArray& bytes)
@@ -121,6 +147,78 @@ void TestCli::startsAChat()
         lines[1].constData());
     QVERIFY(cli({ "list", "chats" }).lines.contains(chatId + "\t" + id + "\t1\tGreeter"));
     QCOMPARE(cli({ "new-chat", "999" }).code, 1);
+}
+
+// A message sent from the command line, with no Secret Service to reach: the reply as it
+// streams on standard output, or the error as the chat screen names it.
+void TestCli::sendsAMessage_data()
+{
+    QTest::addColumn<LoopbackResponse>("response");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<QStringList>("err");
+    QTest::addColumn<QString>("messages");
+
+    QTest::newRow("streamed reply")
+        << LoopbackResponse::events(
+               { deltaEvent("reasoning_content", "Pondering."), deltaEvent("content", "Hello, "),
+                   deltaEvent("content", "traveller."), "data: [DONE]\n\n" })
+        << 0 << QStringList { "Hello, traveller." } << QStringList { "Pondering." } << "2";
+    QTest::newRow("key refused")
+        << LoopbackResponse::json(401, R"({"error":{"message":"Invalid key"}})") << 1
+        << QStringList {}
+        << QStringList { "Authentication Failed",
+               "Your API key was rejected. Open Settings → API Connection and double-check "
+               "your key." }
+        << "1";
+    // A streamed request's error body is never read: the status line is what there is.
+    QTest::newRow("bad request") << LoopbackResponse::json(
+        400, R"({"error":{"message":"No such model"}})")
+                                 << 1 << QStringList {}
+                                 << QStringList { "Bad Request", "Bad request: Bad Request" }
+                                 << "1";
+}
+
+void TestCli::sendsAMessage()
+{
+    QFETCH(LoopbackResponse, response);
+    QFETCH(int, code);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, err);
+    QFETCH(QString, messages);
+
+    const QString card = write(QStringLiteral("sender.json"), R"({"name":"Sender"})");
+    const QString character = cli({ "import", card }).lines.value(0).section(QLatin1Char(' '), -1);
+    const QString chat = cli({ "new-chat", character }).lines.value(0);
+    LoopbackServer server;
+    QCOMPARE(cli({ "config", "set", "api_base_url", "\"" + server.baseUrl() + "\"" }).code, 0);
+    server.enqueue(response);
+
+    QProcessEnvironment noSecretService = QProcessEnvironment::systemEnvironment();
+    noSecretService.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+        QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus")));
+    const Run sent = cli({ "send", chat, "Who goes there?" }, noSecretService);
+
+    QCOMPARE(sent.code, code);
+    QCOMPARE(sent.lines, out);
+    // Log records go to standard error too; the expected lines come in this order among them.
+    const QStringList errLines = sent.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(errLines.value(0).startsWith(QLatin1String("No Secret Service reachable")),
+        qPrintable(sent.err));
+    qsizetype from = 1;
+    for (const QString& line : std::as_const(err)) {
+        from = errLines.indexOf(line, from);
+        QVERIFY2(from > 0, qPrintable(line + QStringLiteral(" missing from:\n") + sent.err));
+    }
+    QCOMPARE(server.requests().size(), 1);
+    const LoopbackRequest& request = server.requests().first();
+    QVERIFY(!request.hasHeader("Authorization"));
+    const QJsonArray prompt = request.json().value(QStringLiteral("messages")).toArray();
+    QCOMPARE(prompt.last().toObject().value(QStringLiteral("content")).toString(),
+        QStringLiteral("Who goes there?"));
+    // The chat holds the user's message, and the reply when one came.
+    QVERIFY(cli({ "list", "chats" })
+                .lines.contains(chat + "\t" + character + "\t" + messages + "\tSender"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

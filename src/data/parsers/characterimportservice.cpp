@@ -3,6 +3,7 @@
 #include "characterv2parser.h"
 #include "core/constants/importlimits.h"
 #include "core/errors/characterimportexception.h"
+#include "core/platform/filepicker.h"
 #include "core/utils/importfileguard.h"
 #include "core/utils/logger.h"
 #include "domain/repositories/characterrepository.h"
@@ -21,12 +22,26 @@ const Logger logger("CharacterImportService");
 
 } // namespace
 
-CharacterImportService::CharacterImportService(
-    CharacterRepository& characters, LorebookRepository& lorebooks, QString avatarsDirectory)
+CharacterImportService::CharacterImportService(CharacterRepository& characters,
+    LorebookRepository& lorebooks, QString avatarsDirectory, FilePicker* picker)
     : m_characters(characters)
     , m_lorebooks(lorebooks)
     , m_avatarsDirectory(std::move(avatarsDirectory))
+    , m_picker(picker)
 {
+}
+
+QCoro::Task<qint64> CharacterImportService::pickAndImport()
+{
+    std::optional<QString> path;
+    if (m_picker) {
+        const FileFilter cards
+            = FileFilter::byExtensions({ QStringLiteral("png"), QStringLiteral("json") });
+        path = co_await m_picker->pickFile(cards);
+    }
+    if (!path || path->isEmpty())
+        throw CharacterImportException(QStringLiteral("No file selected"));
+    co_return co_await importFromPath(*path);
 }
 
 QString CharacterImportService::fileExtension(const QString& path)

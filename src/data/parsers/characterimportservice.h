@@ -8,6 +8,7 @@
 #include <optional>
 
 class CharacterRepository;
+class FilePicker;
 class LorebookRepository;
 
 // Imports character cards (PNG with the card in a text chunk, or plain JSON) as new characters.
@@ -17,9 +18,12 @@ class LorebookRepository;
 // the caller as CharacterImportException, or ParseException from the PNG reader.
 class CharacterImportService {
 public:
-    CharacterImportService(
-        CharacterRepository& characters, LorebookRepository& lorebooks, QString avatarsDirectory);
+    // Without a file picker (no window to show one in) every pick finds nothing.
+    CharacterImportService(CharacterRepository& characters, LorebookRepository& lorebooks,
+        QString avatarsDirectory, FilePicker* picker = nullptr);
 
+    // Lets the user choose a .png or .json card; "No file selected" when they choose none.
+    QCoro::Task<qint64> pickAndImport();
     // Dispatches on the extension (.png or .json, any letter case); returns the character id.
     QCoro::Task<qint64> importFromPath(QString path);
     // Card text the caller already holds. `avatarSource` is a packaged asset when it begins
@@ -47,4 +51,5 @@ private:
     CharacterRepository& m_characters;
     LorebookRepository& m_lorebooks;
     QString m_avatarsDirectory;
+    FilePicker* m_picker;
 };

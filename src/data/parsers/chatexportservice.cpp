@@ -2,6 +2,7 @@
 
 #include "chatjsonlexporter.h"
 #include "core/errors/chatexportexception.h"
+#include "core/platform/filepicker.h"
 #include "core/utils/logger.h"
 #include "data/database/daos/chatsdao.h"
 #include "data/database/daos/chatsummariesdao.h"
@@ -19,12 +20,14 @@ const Logger logger("ChatExportService");
 } // namespace
 
 ChatExportService::ChatExportService(MessagesDao& messages, ChatsDao& chats,
-    CharacterRepository& characters, PersonaRepository& personas, ChatSummariesDao* summaries)
+    CharacterRepository& characters, PersonaRepository& personas, ChatSummariesDao* summaries,
+    FilePicker* picker)
     : m_messages(messages)
     , m_chats(chats)
     , m_characters(characters)
     , m_personas(personas)
     , m_summaries(summaries)
+    , m_picker(picker)
 {
 }
 
@@ -64,7 +67,27 @@ QCoro::Task<QString> ChatExportService::exportToText(qint64 chatId)
 QCoro::Task<QString> ChatExportService::exportToPath(qint64 chatId, QString path)
 {
     const QString text = co_await exportToText(chatId);
-    const QByteArray bytes = text.toUtf8();
+    writeFile(path, text.toUtf8());
+    co_return path;
+}
+
+QCoro::Task<std::optional<QString>> ChatExportService::exportChat(qint64 chatId)
+{
+    const ChatExportData data = co_await gatherExportData(chatId);
+    const QByteArray bytes = ChatJsonlExporter::exportToJsonl(data).toUtf8();
+    const QString fileName = fileNameFor(data.characterName, QDate::currentDate());
+    if (!m_picker)
+        co_return std::nullopt;
+    const QString title = QStringLiteral("Export Chat");
+    const std::optional<QString> path = co_await m_picker->saveFile(title, fileName);
+    if (!path || path->isEmpty())
+        co_return std::nullopt;
+    writeFile(*path, bytes);
+    co_return path;
+}
+
+void ChatExportService::writeFile(const QString& path, const QByteArray& bytes)
+{
     // Written beside the target and renamed over it, so a failed write never leaves half a
     // file where a good export was.
     QSaveFile file(path);
@@ -73,7 +96,6 @@ QCoro::Task<QString> ChatExportService::exportToPath(qint64 chatId, QString path
         throw ChatExportException(QStringLiteral("Failed to save the exported file"));
     }
     logger.info(QStringLiteral("Chat exported successfully"));
-    co_return path;
 }
 
 QCoro::Task<ChatExportData> ChatExportService::gatherExportData(qint64 chatId)

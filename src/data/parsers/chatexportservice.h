@@ -5,10 +5,13 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 class MessagesDao;
 class ChatsDao;
 class ChatSummariesDao;
 class CharacterRepository;
+class FilePicker;
 class PersonaRepository;
 
 // Writes a stored chat, with its swipes, thinking text and summary, as a chat file. Failures
@@ -17,9 +20,14 @@ class ChatExportService {
 public:
     static constexpr const char* appVersion = "0.3.0";
 
-    // Without a summaries store, summaries are left out of the file.
+    // Without a summaries store, summaries are left out of the file. Without a file picker
+    // (no window to show one in) the save dialog always counts as cancelled.
     ChatExportService(MessagesDao& messages, ChatsDao& chats, CharacterRepository& characters,
-        PersonaRepository& personas, ChatSummariesDao* summaries);
+        PersonaRepository& personas, ChatSummariesDao* summaries, FilePicker* picker = nullptr);
+
+    // Asks where to save the chat and writes it there; returns the path, or nothing when the
+    // user cancelled the save dialog.
+    QCoro::Task<std::optional<QString>> exportChat(qint64 chatId);
 
     // The chat as a file's text.
     QCoro::Task<QString> exportToText(qint64 chatId);
@@ -34,10 +42,13 @@ public:
 
 private:
     QCoro::Task<ChatExportData> gatherExportData(qint64 chatId);
+    // Replaces any file at `path`.
+    static void writeFile(const QString& path, const QByteArray& bytes);
 
     MessagesDao& m_messages;
     ChatsDao& m_chats;
     CharacterRepository& m_characters;
     PersonaRepository& m_personas;
     ChatSummariesDao* m_summaries;
+    FilePicker* m_picker;
 };

@@ -3,6 +3,7 @@
 #include "chatjsonlparser.h"
 #include "core/constants/importlimits.h"
 #include "core/errors/chatimportexception.h"
+#include "core/platform/filepicker.h"
 #include "core/utils/htmlsanitizer.h"
 #include "core/utils/importfileguard.h"
 #include "core/utils/logger.h"
@@ -26,10 +27,25 @@ std::optional<QString> sanitized(const std::optional<QString>& text)
 
 } // namespace
 
-ChatImportService::ChatImportService(MessagesDao& messages, ChatSummariesDao* summaries)
+ChatImportService::ChatImportService(
+    MessagesDao& messages, ChatSummariesDao* summaries, FilePicker* picker)
     : m_messages(messages)
     , m_summaries(summaries)
+    , m_picker(picker)
 {
+}
+
+QCoro::Task<std::optional<ChatParseResult>> ChatImportService::pickAndParseFile()
+{
+    if (!m_picker)
+        co_return std::nullopt;
+    // Any type: a chat file saved by another program may carry another extension, and
+    // parseFile names the one it found.
+    const FileFilter anyFile = FileFilter::any();
+    const std::optional<QString> path = co_await m_picker->pickFile(anyFile);
+    if (!path || path->isEmpty())
+        co_return std::nullopt;
+    co_return parseFile(*path);
 }
 
 ChatParseResult ChatImportService::parseFile(const QString& path)
@@ -60,7 +76,7 @@ ChatParseResult ChatImportService::parseFile(const QString& path)
 
 QCoro::Task<qint64> ChatImportService::persistImport(ChatParseResult result, qint64 characterId)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     const ChatMetadata& metadata = result.metadata;
     db::ChatsCompanion chat = db::ChatsCompanion::insert(characterId);
     chat.title = metadata.title.value_or(QStringLiteral("Imported: ") + metadata.characterName);

@@ -1,5 +1,6 @@
 #include "chatjsonlexporter.h"
 
+#include "core/extensions/localtimecache.h"
 #include "core/utils/orderedjson.h"
 
 #include <QJsonValue>
@@ -8,17 +9,25 @@ namespace {
 
 using Members = QList<std::pair<QString, QString>>;
 
-// A JSON string literal. Written by hand: going through QJsonDocument for every text of a chat
-// of ten thousand messages costs most of an export.
-QString json(const QString& value)
+// Appends a JSON string literal. Written by hand, and runs of characters that need no escape
+// are copied in one piece: a chat of ten thousand messages is mostly such runs.
+void appendJson(QString& out, QStringView value)
 {
     static const char hex[] = "0123456789abcdef";
-    QString out;
-    out.reserve(value.size() + 8);
     out += QLatin1Char('"');
     const qsizetype size = value.size();
+    qsizetype run = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = value.at(i).unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\' && !QChar::isSurrogate(c))
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < size
+            && QChar::isLowSurrogate(value.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        out += value.mid(run, i - run);
+        run = i + 1;
         switch (c) {
         case u'"':
             out += QLatin1String("\\\"");
@@ -38,22 +47,21 @@ QString json(const QString& value)
         default:
             break;
         }
-        const bool pairedHigh = QChar::isHighSurrogate(c) && i + 1 < size
-            && QChar::isLowSurrogate(value.at(i + 1).unicode());
-        if (pairedHigh) {
-            out += value.at(i);
-            out += value.at(++i);
-        } else if (c < 0x20 || QChar::isSurrogate(c)) {
-            // Control characters and unpaired surrogate halves as escapes, so nothing is lost
-            // on the way through UTF-8.
-            out += QLatin1String("\\u");
-            for (int shift = 12; shift >= 0; shift -= 4)
-                out += QLatin1Char(hex[(c >> shift) & 0xF]);
-        } else {
-            out += QChar(c);
-        }
+        // Control characters and unpaired surrogate halves as escapes, so nothing is lost on
+        // the way through UTF-8.
+        out += QLatin1String("\\u");
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out += QLatin1Char(hex[(c >> shift) & 0xF]);
     }
+    out += value.mid(run);
     out += QLatin1Char('"');
+}
+
+QString json(const QString& value)
+{
+    QString out;
+    out.reserve(value.size() + 8);
+    appendJson(out, value);
     return out;
 }
 
@@ -71,12 +79,18 @@ QString json(qint64 value)
 
 QString ChatJsonlExporter::exportToJsonl(const ChatExportData& data)
 {
-    QStringList lines;
-    lines.reserve(data.messages.size() + 1);
-    lines.append(buildMetadataLine(data));
+    // One buffer for the whole file, sized for it up front.
+    qsizetype size = 0;
     for (const MessageExportData& message : data.messages)
-        lines.append(buildMessageLine(message));
-    return lines.join(QLatin1Char('\n'));
+        size += lineSize(message);
+    QString out = buildMetadataLine(data);
+    out.reserve(out.size() + size);
+    LocalTimeCache times;
+    for (const MessageExportData& message : data.messages) {
+        out += QLatin1Char('\n');
+        appendMessageLine(out, message, &times);
+    }
+    return out;
 }
 
 QString ChatJsonlExporter::buildMetadataLine(const ChatExportData& data)
@@ -105,24 +119,51 @@ QString ChatJsonlExporter::buildMetadataLine(const ChatExportData& data)
         { QStringLiteral("chat_metadata"), OrderedJson::object(chatMetadata) } });
 }
 
-QString ChatJsonlExporter::buildMessageLine(const MessageExportData& message)
+QString ChatJsonlExporter::buildMessageLine(const MessageExportData& message, LocalTimeCache* times)
 {
-    QStringList swipes;
-    swipes.reserve(message.swipes.size());
+    QString line;
+    line.reserve(lineSize(message));
+    appendMessageLine(line, message, times);
+    return line;
+}
+
+qsizetype ChatJsonlExporter::lineSize(const MessageExportData& message)
+{
+    // The keys, the date and a few escapes.
+    qsizetype size = 160 + message.name.size() + message.mes.size();
     for (const QString& swipe : message.swipes)
-        swipes.append(json(swipe));
-    Members members { { QStringLiteral("name"), json(message.name) },
-        { QStringLiteral("is_user"), json(message.isUser) },
-        { QStringLiteral("mes"), json(message.mes) },
-        { QStringLiteral("send_date"), json(toIsoDate(message.sendDate)) },
-        { QStringLiteral("swipe_id"), json(message.swipeId) },
-        { QStringLiteral("swipes"), OrderedJson::array(swipes) } };
-    if (message.thinking) {
-        members.append({ QStringLiteral("extra"),
-            OrderedJson::object(
-                { { QStringLiteral("loomwell_thinking"), json(*message.thinking) } }) });
+        size += swipe.size() + 3;
+    if (message.thinking)
+        size += message.thinking->size();
+    return size;
+}
+
+void ChatJsonlExporter::appendMessageLine(
+    QString& out, const MessageExportData& message, LocalTimeCache* times)
+{
+    out += QLatin1String("{\"name\":");
+    appendJson(out, message.name);
+    out += QLatin1String(",\"is_user\":");
+    out += json(message.isUser);
+    out += QLatin1String(",\"mes\":");
+    appendJson(out, message.mes);
+    out += QLatin1String(",\"send_date\":");
+    appendJson(out, toIsoDate(message.sendDate, times));
+    out += QLatin1String(",\"swipe_id\":");
+    out += json(message.swipeId);
+    out += QLatin1String(",\"swipes\":[");
+    for (qsizetype i = 0; i < message.swipes.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        appendJson(out, message.swipes.at(i));
     }
-    return OrderedJson::object(members);
+    out += QLatin1Char(']');
+    if (message.thinking) {
+        out += QLatin1String(",\"extra\":{\"loomwell_thinking\":");
+        appendJson(out, *message.thinking);
+        out += QLatin1Char('}');
+    }
+    out += QLatin1Char('}');
 }
 
 QString ChatJsonlExporter::toStDate(const QDateTime& time)
@@ -137,7 +178,8 @@ QString ChatJsonlExporter::toStDate(const QDateTime& time)
         .arg(local.time().minute(), 2, 10, QLatin1Char('0'));
 }
 
-QString ChatJsonlExporter::toIsoDate(const QDateTime& time)
+QString ChatJsonlExporter::toIsoDate(const QDateTime& time, LocalTimeCache* times)
 {
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    const QDateTime local = times ? times->toLocal(time) : time.toLocalTime();
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }

@@ -1,6 +1,7 @@
 #include "chatjsonlparser.h"
 
 #include "core/errors/chatimportexception.h"
+#include "core/extensions/localtimecache.h"
 #include "core/utils/logger.h"
 #include "core/utils/orderedjson.h"
 
@@ -116,8 +117,9 @@ ChatParseResult ChatJsonlParser::parseJsonl(const QString& text)
 
     ChatParseResult result { .metadata = std::move(*metadata) };
     result.messages.reserve(lines.size() - 1);
+    LocalTimeCache times;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (std::optional<ParsedMessage> message = parseMessageLine(lines.at(i)))
+        if (std::optional<ParsedMessage> message = parseMessageLine(lines.at(i), &times))
             result.messages.append(std::move(*message));
         else
             logger.warning(QStringLiteral("Skipping malformed message line %1").arg(i + 1));
@@ -160,7 +162,8 @@ std::optional<ChatMetadata> ChatJsonlParser::parseMetadataLine(const QString& li
     }
 }
 
-std::optional<ParsedMessage> ChatJsonlParser::parseMessageLine(const QString& line)
+std::optional<ParsedMessage> ChatJsonlParser::parseMessageLine(
+    const QString& line, LocalTimeCache* times)
 {
     try {
         const QJsonObject root = decodeObject(line);
@@ -174,7 +177,8 @@ std::optional<ParsedMessage> ChatJsonlParser::parseMessageLine(const QString& li
         ParsedMessage message {
             .isUser = root.value(QLatin1String("is_user")).toBool(false),
             .mes = text(root.value(QLatin1String("mes"))).value_or(QString()),
-            .sendDate = parseDate(text(root.value(QLatin1String("send_date"))).value_or(QString())),
+            .sendDate
+            = parseDate(text(root.value(QLatin1String("send_date"))).value_or(QString()), times),
             .thinking = text(extra.value(QLatin1String("loomwell_thinking"))),
         };
         const QJsonValue swipeId = root.value(QLatin1String("swipe_id"));
@@ -199,8 +203,11 @@ std::optional<ParsedMessage> ChatJsonlParser::parseMessageLine(const QString& li
     }
 }
 
-std::optional<QDateTime> ChatJsonlParser::parseDate(const QString& text)
+std::optional<QDateTime> ChatJsonlParser::parseDate(const QString& text, LocalTimeCache* times)
 {
+    const auto local = [times](QDate date, QTime time) {
+        return times ? times->fromLocal(date, time) : QDateTime(date, time, Qt::LocalTime);
+    };
     if (text.isEmpty())
         return std::nullopt;
 
@@ -220,7 +227,7 @@ std::optional<QDateTime> ChatJsonlParser::parseDate(const QString& text)
             match.captured(6).toInt(), milliseconds);
         if (date.isValid() && time.isValid()) {
             if (match.captured(8).isEmpty())
-                return QDateTime(date, time, Qt::LocalTime);
+                return local(date, time);
             QDateTime utc(date, time, Qt::UTC);
             if (!match.captured(9).isEmpty()) {
                 const int offset = (match.captured(10).toInt() * 60 + match.captured(11).toInt())
@@ -239,7 +246,7 @@ std::optional<QDateTime> ChatJsonlParser::parseDate(const QString& text)
             found.captured(1).toInt(), found.captured(2).toInt(), found.captured(3).toInt());
         const QTime time(found.captured(4).toInt(), found.captured(5).toInt());
         if (date.isValid() && time.isValid())
-            return QDateTime(date, time, Qt::LocalTime);
+            return local(date, time);
     }
     return std::nullopt;
 }

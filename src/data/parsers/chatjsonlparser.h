@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class LocalTimeCache;
+
 // Reads chat files: UTF-8 text with one JSON object per line, the first describing the chat,
 // every further one a message with its swipes (SillyTavern's layout, plus this program's own
 // summary and thinking keys). A message line that cannot be read is skipped; the file fails only
@@ -15,8 +17,11 @@ public:
     // Throws ChatImportException.
     static ChatParseResult parseJsonl(const QString& text);
     static std::optional<ChatMetadata> parseMetadataLine(const QString& line);
-    static std::optional<ParsedMessage> parseMessageLine(const QString& line);
+    // With `times`, the date of the message is converted through it (see parseDate).
+    static std::optional<ParsedMessage> parseMessageLine(
+        const QString& line, LocalTimeCache* times = nullptr);
     // ISO-8601 (with a zone, a UTC time; without, local), else the first short date
-    // "YYYY-MM-DD@HHhMMm" anywhere in the text (local); else nothing.
-    static std::optional<QDateTime> parseDate(const QString& text);
+    // "YYYY-MM-DD@HHhMMm" anywhere in the text (local); else nothing. With `times`, a local
+    // reading comes back as the same instant in UTC, converted through that cache.
+    static std::optional<QDateTime> parseDate(const QString& text, LocalTimeCache* times = nullptr);
 };

@@ -3,6 +3,7 @@
 #include "characterv2parser.h"
 #include "core/constants/importlimits.h"
 #include "core/errors/lorebookimportexception.h"
+#include "core/platform/filepicker.h"
 #include "core/utils/importfileguard.h"
 #include "core/utils/logger.h"
 #include "jsonkeyorder.h"
@@ -19,9 +20,22 @@ const Logger logger("LorebookImportService");
 
 } // namespace
 
-LorebookImportService::LorebookImportService(LorebookRepository& lorebooks)
+LorebookImportService::LorebookImportService(LorebookRepository& lorebooks, FilePicker* picker)
     : m_lorebooks(lorebooks)
+    , m_picker(picker)
 {
+}
+
+QCoro::Task<qint64> LorebookImportService::pickAndImportLorebook()
+{
+    std::optional<QString> path;
+    if (m_picker) {
+        const FileFilter books = FileFilter::byExtensions({ QStringLiteral("json") });
+        path = co_await m_picker->pickFile(books);
+    }
+    if (!path || path->isEmpty())
+        throw LorebookImportException(QStringLiteral("No file selected"));
+    co_return co_await importFromPath(*path);
 }
 
 QCoro::Task<qint64> LorebookImportService::importFromPath(QString path)

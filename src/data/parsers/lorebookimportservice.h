@@ -6,6 +6,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+class FilePicker;
 class LorebookRepository;
 
 // Imports a lorebook file as a new stand-alone lorebook (not global, tied to no character).
@@ -14,7 +15,11 @@ class LorebookRepository;
 // are stored in one transaction. Failures throw LorebookImportException.
 class LorebookImportService {
 public:
-    explicit LorebookImportService(LorebookRepository& lorebooks);
+    // Without a file picker (no window to show one in) every pick finds nothing.
+    explicit LorebookImportService(LorebookRepository& lorebooks, FilePicker* picker = nullptr);
+
+    // Lets the user choose a .json file; "No file selected" when they choose none.
+    QCoro::Task<qint64> pickAndImportLorebook();
 
     // Returns the new lorebook's id.
     QCoro::Task<qint64> importFromPath(QString path);
@@ -27,4 +32,5 @@ private:
     QCoro::Task<qint64> persistLorebook(ParsedCharacterBook book);
 
     LorebookRepository& m_lorebooks;
+    FilePicker* m_picker;
 };

@@ -1,6 +1,7 @@
 #include "clirunner.h"
 
 #include "app/appcontext.h"
+#include "clisender.h"
 #include "core/constants/importlimits.h"
 #include "core/platform/securestorage.h"
 #include "core/utils/blockingwait.h"
@@ -84,6 +85,7 @@ QString CliRunner::usage()
         "  import [--character ID] FILE...   import cards, lorebooks, presets or chats\n"
         "  export-chat CHAT_ID FILE          write a chat as a JSONL file\n"
         "  new-chat CHARACTER_ID             start a chat and print its id\n"
+        "  send CHAT_ID TEXT                 send a message and print the reply as it streams\n"
         "  list characters|chats|lorebooks|prompts\n"
         "  config get KEY | config set KEY JSON\n"
         "  set-api-key                       read the API key from standard input\n");
@@ -103,6 +105,8 @@ int CliRunner::run(const QStringList& arguments)
         return exportChat(rest);
     if (command == QLatin1String("new-chat"))
         return newChat(rest);
+    if (command == QLatin1String("send"))
+        return send(rest);
     if (command == QLatin1String("list"))
         return list(rest);
     if (command == QLatin1String("config"))
@@ -260,6 +264,17 @@ int CliRunner::newChat(const QStringList& arguments)
         m_err << "Failed to start a chat: " << messageOf(error) << "\n";
         return 1;
     }
+}
+
+int CliRunner::send(const QStringList& arguments)
+{
+    bool ok = false;
+    const qint64 chatId = arguments.value(0).toLongLong(&ok);
+    if (arguments.size() != 2 || !ok) {
+        m_err << usage();
+        return 2;
+    }
+    return CliSender(m_app, m_out, m_err).send(chatId, arguments.at(1));
 }
 
 int CliRunner::list(const QStringList& arguments)

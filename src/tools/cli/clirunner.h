@@ -24,6 +24,7 @@ private:
     int importFiles(const QStringList& arguments);
     int exportChat(const QStringList& arguments);
     int newChat(const QStringList& arguments);
+    int send(const QStringList& arguments);
     int list(const QStringList& arguments);
     int config(const QStringList& arguments);
     int setApiKey();

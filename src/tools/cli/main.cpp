@@ -1,6 +1,8 @@
 #include "app/appcontext.h"
 #include "app/standarddocumentsdirectory.h"
 #include "clirunner.h"
+#include "clisender.h"
+#include "core/platform/securestorage.h"
 #include "data/database/appdatabase.h"
 
 #include <QCoreApplication>
@@ -24,7 +26,12 @@ int main(int argc, char* argv[])
     }
     QTextStream out(stdout);
     QTextStream err(stderr);
-    AppContext app(std::make_unique<AppDatabase>(database));
+    // Sending works without a Secret Service (a local endpoint needs no key); every other use
+    // of the store must reach the real one or fail.
+    AppContext::Platform platform;
+    if (arguments.value(0) == QLatin1String("send"))
+        platform.secureStorage = CliSender::secureStorage(err);
+    AppContext app(std::make_unique<AppDatabase>(database), std::move(platform));
     CliRunner runner(app, out, err);
     const int code = runner.run(arguments);
     out.flush();

@@ -18,28 +18,28 @@ qint64 TableInserter::insert(const ColumnValues& given)
     if (values.isEmpty())
         return TableWriter::insert(m_connection, m_table, values);
 
-    QStringList columns;
-    QVariantList arguments;
-    for (const auto& [name, value] : values) {
-        columns << QLatin1Char('"') + name + QLatin1Char('"');
-        arguments << value;
-    }
-    const QString columnList = columns.join(QStringLiteral(", "));
-    auto found = m_statements.find(columnList);
+    QStringList names;
+    names.reserve(values.size());
+    for (const auto& [name, value] : values)
+        names.append(name);
+    auto found = m_statements.find(names);
     if (found == m_statements.end()) {
+        QStringList columns;
         QStringList placeholders;
-        for (qsizetype i = 0; i < columns.size(); ++i)
+        for (const QString& name : names) {
+            columns << QLatin1Char('"') + name + QLatin1Char('"');
             placeholders << QStringLiteral("?");
-        const QString sql
-            = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                  .arg(m_table.name, columnList, placeholders.join(QStringLiteral(", ")));
-        found = m_statements
-                    .emplace(columnList, std::make_unique<Statement>(m_connection.prepare(sql)))
+        }
+        const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                                .arg(m_table.name, columns.join(QStringLiteral(", ")),
+                                    placeholders.join(QStringLiteral(", ")));
+        found = m_statements.emplace(names, std::make_unique<Statement>(m_connection.prepare(sql)))
                     .first;
     }
     Statement& statement = *found->second;
     statement.reset();
-    statement.bindAll(arguments);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        statement.bind(int(i + 1), values.at(i).second);
     statement.execute();
     return m_connection.lastInsertRowId();
 }

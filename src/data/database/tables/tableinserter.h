@@ -5,6 +5,7 @@
 #include "value.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -28,5 +29,6 @@ public:
 private:
     Connection& m_connection;
     const Schema::TableInfo& m_table;
-    std::map<QString, std::unique_ptr<Statement>> m_statements;
+    // By the names of the columns given, in their order.
+    std::map<QStringList, std::unique_ptr<Statement>> m_statements;
 };

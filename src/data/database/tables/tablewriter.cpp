@@ -37,7 +37,6 @@ void checkLength(const Schema::ColumnInfo& column, const QVariant& value)
 
 void validate(const Schema::TableInfo& table, const ColumnValues& values, bool inserting)
 {
-    QSet<QString> given;
     for (const auto& [name, value] : values) {
         const Schema::ColumnInfo* column = table.column(name);
         if (!column) {
@@ -49,12 +48,17 @@ void validate(const Schema::TableInfo& table, const ColumnValues& values, bool i
                 QStringLiteral("%1.%2 cannot be null").arg(table.name, column->field));
         }
         checkLength(*column, value);
-        given.insert(name);
     }
     if (!inserting)
         return;
+    // A row names a handful of columns: a plain search costs less than building a set for
+    // each of the thousands of rows of an import.
+    const auto given = [&values](const QString& name) {
+        return std::any_of(values.cbegin(), values.cend(),
+            [&name](const auto& value) { return value.first == name; });
+    };
     for (const Schema::ColumnInfo& column : table.columns) {
-        if (column.isRequiredOnInsert() && !given.contains(column.name)) {
+        if (column.isRequiredOnInsert() && !given(column.name)) {
             throw InvalidDataException(column.field,
                 QStringLiteral("%1.%2 is required, but was not given")
                     .arg(table.name, column.field));
