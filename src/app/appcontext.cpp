@@ -44,7 +44,9 @@
 #include "domain/services/summaryservice.h"
 #include "domain/services/systempromptresolver.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace {
@@ -92,7 +94,20 @@ AppContext::AppContext(std::unique_ptr<AppDatabase> database, Platform platform,
 // repositories, the stores they wrap, then the database, whose destructor closes it.
 AppContext::~AppContext()
 {
+    // A generation, summary or ghostwrite still winding down holds its service and uses the
+    // stores through it. Its request is aborted with the client; let it finish before the stores
+    // and the database go, or it would resume into freed memory.
+    const std::weak_ptr<ChatService> chatService = m_chatService;
+    const std::weak_ptr<SummaryService> summaryService = m_summaryService;
+    const std::weak_ptr<GhostwritingService> ghostwritingService = m_ghostwritingService;
+    m_chatNotifiers.clear();
+    m_ghostwritingNotifiers.clear();
     disposeApiClient();
+    QElapsedTimer waited;
+    waited.start();
+    while ((!chatService.expired() || !summaryService.expired() || !ghostwritingService.expired())
+        && waited.elapsed() < shutdownGraceMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 #define LOOMWELL_DAO(Type, name)                                                                   \

@@ -157,6 +157,9 @@ signals:
     void chatNotifiersReplaced();
 
 private:
+    // How long closing waits for work in flight to wind down after its requests are aborted.
+    static constexpr int shutdownGraceMs = 5000;
+
     using ApiClientInputs = std::pair<QString, QString>; // base URL, provider id
 
     ApiClientInputs currentApiClientInputs() const;

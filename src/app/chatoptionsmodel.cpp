@@ -384,8 +384,8 @@ QCoro::Task<void> ChatOptionsModel::runExportChat()
     QPointer<ChatOptionsModel> self(this);
     AppContext* context = m_context;
     try {
-        const std::optional<QString> path; // MERGE-PENDING exportChat
-        Q_UNUSED(context);
+        const std::optional<QString> path
+            = co_await context->chatExportService().exportChat(m_chatId);
         if (self && path)
             emit notice(QStringLiteral("Chat exported successfully"));
     } catch (...) {

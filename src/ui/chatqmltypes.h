@@ -3,17 +3,21 @@
 #include "app/chatoptionsmodel.h"
 #include "app/chatscreenmodel.h"
 
-#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 
 // The chat screen's view models live below the views; QML creates them by these names.
-struct ChatScreenModelForeign {
-    Q_GADGET
-    QML_FOREIGN(ChatScreenModel)
+class QmlChatScreenModel : public ChatScreenModel {
+    Q_OBJECT
     QML_NAMED_ELEMENT(ChatScreenModel)
+
+public:
+    using ChatScreenModel::ChatScreenModel;
 };
 
-struct ChatOptionsModelForeign {
-    Q_GADGET
-    QML_FOREIGN(ChatOptionsModel)
+class QmlChatOptionsModel : public ChatOptionsModel {
+    Q_OBJECT
     QML_NAMED_ELEMENT(ChatOptionsModel)
+
+public:
+    using ChatOptionsModel::ChatOptionsModel;
 };

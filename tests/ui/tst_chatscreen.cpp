@@ -19,16 +19,24 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
+
 Q_IMPORT_QML_PLUGIN(LoomwellPlugin)
 
 namespace {
 
 QStringList g_warnings;
+// Log lines a test expects (by their beginning), which are then not counted as warnings.
+QStringList g_expected;
 QtMessageHandler g_previousHandler = nullptr;
 
 void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg)
+    // A model that sends no reasoning is worth a log line, not a test failure.
+    if (type != QtDebugMsg && type != QtInfoMsg
+        && !message.startsWith(QLatin1String("No reasoning content received"))
+        && std::none_of(g_expected.cbegin(), g_expected.cend(),
+            [&message](const QString& expected) { return message.startsWith(expected); }))
         g_warnings << message;
     g_previousHandler(type, context, message);
 }
@@ -110,6 +118,7 @@ void TestChatScreen::initTestCase()
 void TestChatScreen::init()
 {
     g_warnings.clear();
+    g_expected.clear();
     m_server = std::make_unique<LoopbackServer>();
     m_home = std::make_unique<QTemporaryDir>();
     m_app = std::make_unique<LoomwellApplication>(m_home->path());
@@ -162,7 +171,11 @@ QQuickItem* TestChatScreen::find(const QString& name) const
 void TestChatScreen::click(QQuickItem* item)
 {
     QVERIFY(item);
+    // The list may still be scrolling to a new message, and a button that just appeared may not
+    // be laid out yet: let both settle before aiming.
+    QTest::qWait(400);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseMove(m_app->window(), centre.toPoint());
     QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, centre.toPoint());
 }
 
@@ -270,9 +283,14 @@ void TestChatScreen::forkOpensTheNewChat()
     typeAndSend(QStringLiteral("Where now?"));
     QTRY_COMPARE(storedMessages().size(), 2);
 
-    QQuickItem* frame = findAll(QStringLiteral("bubbleFrame")).last();
-    const QPointF centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2));
-    QTest::mouseClick(m_app->window(), Qt::RightButton, {}, centre.toPoint());
+    // A long press on the reply offers the fork.
+    QTest::qWait(400);
+    QQuickItem* footer = findAll(QStringLiteral("bubbleFooter")).last();
+    const QPoint centre
+        = footer->mapToScene(QPointF(footer->width() / 2, footer->height() / 2)).toPoint();
+    QTest::mousePress(m_app->window(), Qt::LeftButton, {}, centre);
+    QTest::qWait(1200);
+    QTest::mouseRelease(m_app->window(), Qt::LeftButton, {}, centre);
     QTRY_VERIFY(find(QStringLiteral("forkMenuItem")));
     click(QStringLiteral("forkMenuItem"));
 
@@ -295,6 +313,7 @@ void TestChatScreen::deleteRemovesTheMessage()
 
 void TestChatScreen::rejectedKeyReadsAuthenticationFailed()
 {
+    g_expected << QStringLiteral("sendMessage failed");
     m_server->enqueue(LoopbackResponse::json(401,
         R"({"error":{"message":"Incorrect API key provided","type":"invalid_request_error"}})"));
     typeAndSend(QStringLiteral("Hello?"));

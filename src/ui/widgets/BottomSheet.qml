@@ -11,13 +11,14 @@ Popup {
     property string title
     property real maxHeightRatio: 0.85
     default property alias content: body.data
-    readonly property real availableBodyHeight: height - header.height
+    // The most the content may take before it has to scroll.
+    readonly property real availableBodyHeight: (parent ? parent.height * maxHeightRatio : 600) - header.implicitHeight - 8
 
     parent: Overlay.overlay
     x: 0
     y: parent ? parent.height - height : 0
     width: parent ? parent.width : 360
-    height: Math.min(parent ? parent.height * maxHeightRatio : 600, header.height + body.childrenRect.height + 8)
+    height: header.implicitHeight + Math.min(availableBodyHeight, body.childrenRect.height) + 8
     modal: true
     focus: true
     padding: 0

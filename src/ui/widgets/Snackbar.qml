@@ -95,7 +95,8 @@ Item {
                     Layout.fillWidth: true
                     text: snackbar.message
                     font: Theme.bodyMedium
-                    color: snackbar.title.length > 0 ? Qt.rgba(1, 1, 1, 0.8) : Theme.textPrimary
+                    color: snackbar.title.length > 0 ? Qt.rgba(1, 1, 1, 0.8)
+                           : Qt.colorEqual(snackbar.backgroundColor, Theme.elevatedBg) ? Theme.textPrimary : "white"
                     wrapMode: Text.Wrap
                 }
             }

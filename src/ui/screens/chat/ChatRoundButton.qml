@@ -54,17 +54,19 @@ Rectangle {
         color: Theme.primaryGold
     }
 
-    HoverHandler {
-        id: hover
-    }
-
-    TapHandler {
-        enabled: button.actionEnabled
-        onTapped: button.activated()
+    MouseArea {
+        id: touch
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: button.actionEnabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: {
+            if (button.actionEnabled)
+                button.activated()
+        }
     }
 
     LoomwellToolTip {
-        visible: hover.hovered && button.toolTip.length > 0
+        visible: touch.containsMouse && button.toolTip.length > 0
         text: button.toolTip
     }
 }

@@ -67,6 +67,11 @@ Item {
                     size: 22
                     color: Theme.textPrimary
                 }
+                background: Rectangle {
+                    radius: 24
+                    color: Theme.textPrimary
+                    opacity: parent.pressed ? 0.12 : parent.hovered ? 0.06 : 0
+                }
                 LoomwellToolTip {
                     visible: parent.hovered
                     text: "Chat options"
@@ -309,6 +314,11 @@ Item {
     SummarySheet {
         id: summarySheet
         chatId: screen.chatId
-        onSnackbar: text => snackbar.show(text, 4000)
+        onSnackbar: (text, failure, duration) => {
+            if (failure)
+                snackbar.showDetailed("", "", text, Theme.error, duration || 4000)
+            else
+                snackbar.show(text, duration || 4000)
+        }
     }
 }

@@ -14,7 +14,7 @@ Rectangle {
     implicitWidth: row.implicitWidth + 12
     implicitHeight: 26
     radius: 8
-    color: hover.hovered ? Theme.alpha(Theme.textPrimary, 0.06) : "transparent"
+    color: touch.containsMouse ? Theme.alpha(Theme.textPrimary, 0.06) : "transparent"
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.onPressAction: activated()
@@ -36,11 +36,11 @@ Rectangle {
         }
     }
 
-    HoverHandler {
-        id: hover
+    MouseArea {
+        id: touch
+        anchors.fill: parent
+        hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-    }
-    TapHandler {
-        onTapped: button.activated()
+        onClicked: button.activated()
     }
 }

@@ -191,7 +191,7 @@ Item {
                         spacing: 8
                         opacity: 0.7
                         Text {
-                            text: bubble.createdAt ? Qt.formatTime(bubble.createdAt, "HH:mm") : ""
+                            text: bubble.createdAt ? Qt.formatDateTime(bubble.createdAt, "HH:mm") : ""
                             font.family: Theme.labelSmall.family
                             font.pixelSize: 10
                             color: Theme.textTertiary
@@ -232,12 +232,7 @@ Item {
 
                 TapHandler {
                     enabled: bubble.canFork
-                    acceptedButtons: Qt.LeftButton | Qt.RightButton
                     onLongPressed: forkMenu.popup()
-                    onTapped: (point, button) => {
-                        if (button === Qt.RightButton)
-                            forkMenu.popup()
-                    }
                 }
 
                 LoomwellMenu {
@@ -257,7 +252,7 @@ Item {
                 Layout.alignment: Qt.AlignLeft
                 activeIndex: bubble.activeAlternativeIndex
                 count: bubble.alternativeCount
-                onIndexRequested: index => bubble.swipeRequested(index)
+                onSwiped: index => bubble.swipeRequested(index)
             }
 
             Row {
@@ -310,7 +305,7 @@ Item {
     Component {
         id: coloredText
         SyntaxColoredText {
-            text: bubble.displayText
+            sourceText: bubble.displayText
         }
     }
 }

@@ -10,7 +10,6 @@ ListView {
     id: list
 
     property var screenModel
-    property bool syntaxColoring: false
     // Within 80 pixels of the end: new content scrolls into view.
     property bool nearBottom: true
     // The ids that have been on screen once; only a newcomer plays the entry animation.
@@ -73,15 +72,8 @@ ListView {
     }
 
     onCountChanged: {
-        if (!seeded && messagesModel && !messagesModel.loading) {
-            // Opening a chat animates nothing.
-            const ids = messagesModel.messageIds()
-            for (let i = 0; i < ids.length; ++i)
-                shownIds[ids[i]] = true
-            seeded = true
-            positionViewAtEnd()
+        if (!seeded)
             return
-        }
         if (generationFinished && count > 0) {
             markShown(messagesModel.lastMessageId)
             generationFinished = false
@@ -91,7 +83,23 @@ ListView {
     }
 
     Connections {
-        target: list.screenModel
+        target: list.messagesModel
+        ignoreUnknownSignals: true
+        function onRefreshed() {
+            if (list.seeded)
+                return
+            // Opening a chat animates nothing and starts at the newest message.
+            const ids = list.messagesModel.messageIds()
+            for (let i = 0; i < ids.length; ++i)
+                list.shownIds[ids[i]] = true
+            list.seeded = true
+            Qt.callLater(() => list.positionViewAtEnd())
+        }
+    }
+
+    Connections {
+        target: list.screenModel || null
+        ignoreUnknownSignals: true
         function onGenerationChanged() {
             if (list.screenModel.isGenerating && list.nearBottom && list.screenModel.autoScroll)
                 list.scrollToBottom()
@@ -103,7 +111,7 @@ ListView {
         }
     }
 
-    delegate: MessageEntryAnimation {
+    delegate: Item {
         id: entry
 
         required property int index
@@ -117,7 +125,13 @@ ListView {
         required property int alternativeCount
 
         width: list.width
-        skip: !list.markShown(messageId)
+        implicitHeight: animation.implicitHeight
+        height: implicitHeight
+
+        MessageEntryAnimation {
+            id: animation
+            width: entry.width
+            skip: !list.seeded || !list.markShown(entry.messageId)
 
         MessageBubble {
             width: entry.width
@@ -133,7 +147,7 @@ ListView {
             userName: list.screenModel.userName
             avatarPath: list.screenModel.avatarPath
             showTokenCount: list.screenModel.showTokenCount
-            syntaxColoring: list.syntaxColoring
+            syntaxColoring: ChatText.syntaxColoring
             readonly property bool isLast: entry.index === list.count - 1
             regenerable: entry.index === list.lastAssistantIndex && !list.screenModel.isGenerating
             canSwipe: isLast
@@ -156,6 +170,7 @@ ListView {
             }
             onDeleteRequested: list.deleteRequested(entry.messageId)
         }
+        }
     }
 
     footer: Column {
@@ -163,15 +178,15 @@ ListView {
 
         Loader {
             width: parent.width
-            active: list.screenModel && list.screenModel.isGenerating
-            sourceComponent: list.screenModel && list.screenModel.streamingContent.length === 0
+            active: !!list.screenModel && list.screenModel.isGenerating
+            sourceComponent: !!list.screenModel && list.screenModel.streamingContent.length === 0
                              && list.screenModel.streamingThinking.length === 0 ? typing : streaming
         }
 
         LoomwellButton {
             objectName: "retryButton"
-            visible: list.screenModel && !list.screenModel.isGenerating && list.count > 0
-                     && list.messagesModel && list.messagesModel.lastMessageRole === "user"
+            visible: !!list.screenModel && !list.screenModel.isGenerating && list.count > 0
+                     && !!list.messagesModel && list.messagesModel.lastMessageRole === "user"
             x: 16
             width: parent.width - 32
             text: "Retry"
