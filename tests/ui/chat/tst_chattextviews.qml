@@ -112,6 +112,23 @@ Item {
             compare(edits[1].selectedText, "Some bold and soft text.")
         }
 
+        function test_copyFromTheContextMenu() {
+            const view = createTemporaryObject(markdownComponent, root,
+                                               { text: "Intro.\n\n> Copy *this* line." })
+            const edit = textEdits(view)[1]
+            edit.selectAll()
+            mouseClick(edit, 10, edit.height / 2, Qt.RightButton)
+            tryVerify(() => view.contextMenu !== null && view.contextMenu.opened)
+            verify(view.contextMenu.target === edit)
+            mouseClick(view.contextMenu.itemAt(0))
+            tryVerify(() => !view.contextMenu.opened)
+
+            const pasted = createTemporaryObject(rawRichTextComponent, root,
+                                                 { textFormat: TextEdit.PlainText })
+            pasted.paste()
+            compare(pasted.text, "Copy this line.")
+        }
+
         function test_shrinksAroundShortText() {
             const view = createTemporaryObject(markdownComponent, root, { text: "Hi" })
             verify(view.implicitWidth > 0)
