@@ -16,8 +16,8 @@ class MarkdownBlocksModel : public QAbstractListModel {
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QColor codeColor READ codeColor WRITE setCodeColor NOTIFY codeStyleChanged)
-    Q_PROPERTY(QColor codeBackground READ codeBackground WRITE setCodeBackground NOTIFY
-            codeStyleChanged)
+    Q_PROPERTY(
+        QColor codeBackground READ codeBackground WRITE setCodeBackground NOTIFY codeStyleChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
