@@ -126,6 +126,7 @@ Item {
         function test_copyFromTheContextMenu() {
             const view = createTemporaryObject(markdownComponent, root,
                                                { text: "Intro.\n\n> Copy *this* line." })
+            waitForRendering(view)
             const edit = textEdits(view)[1]
             edit.selectAll()
             mouseClick(edit, 10, edit.height / 2, Qt.RightButton)
