@@ -71,15 +71,15 @@ Stats stats(QList<double> values, double limit = 16.0)
     s.p50 = values[values.size() / 2];
     s.p99 = values[std::min(values.size() - 1, qsizetype(values.size() * 0.99))];
     s.max = values.last();
-    s.over = int(std::count_if(
-        values.begin(), values.end(), [limit](double v) { return v > limit; }));
+    s.over
+        = int(std::count_if(values.begin(), values.end(), [limit](double v) { return v > limit; }));
     return s;
 }
 
 void print(const char* name, const Stats& s, double limit = 16.0)
 {
-    std::printf("%-34s n=%5d  mean %6.2f  p50 %6.2f  p99 %6.2f  max %6.2f ms  >%.0f ms: %d\n",
-        name, s.count, s.mean, s.p50, s.p99, s.max, limit, s.over);
+    std::printf("%-34s n=%5d  mean %6.2f  p50 %6.2f  p99 %6.2f  max %6.2f ms  >%.0f ms: %d\n", name,
+        s.count, s.mean, s.p50, s.p99, s.max, limit, s.over);
 }
 
 // The renderer alone: whole-text renders per chunk versus the streaming renderer.
@@ -155,23 +155,29 @@ int main(int argc, char* argv[])
     QList<double> setTextTimes;
     bool streaming = false;
 
-    QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
-        QMutexLocker lock(&mutex);
-        if (frameStart < 0)
-            frameStart = clock.nsecsElapsed();
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        QMutexLocker lock(&mutex);
-        const qint64 now = clock.nsecsElapsed();
-        if (streaming) {
-            if (frameStart >= 0)
-                frameTimes << (now - frameStart) / 1e6;
-            if (lastSwap >= 0)
-                intervals << (now - lastSwap) / 1e6;
-        }
-        lastSwap = now;
-        frameStart = -1;
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::afterAnimating, window,
+        [&] {
+            QMutexLocker lock(&mutex);
+            if (frameStart < 0)
+                frameStart = clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            QMutexLocker lock(&mutex);
+            const qint64 now = clock.nsecsElapsed();
+            if (streaming) {
+                if (frameStart >= 0)
+                    frameTimes << (now - frameStart) / 1e6;
+                if (lastSwap >= 0)
+                    intervals << (now - lastSwap) / 1e6;
+            }
+            lastSwap = now;
+            frameStart = -1;
+        },
+        Qt::DirectConnection);
 
     // With STREAM_BENCH_STATIC set the whole reply is shown at once and the same second is
     // measured with only the cursor pulsing: the cost of drawing, without any streaming.
@@ -179,9 +185,8 @@ int main(int argc, char* argv[])
     // The chat has shown messages before a reply streams, so every kind of block has been
     // created once: warm up with the first part of the reply, then start from nothing.
     window->setProperty("streamed", reply.left(2000));
-    QTimer::singleShot(300, &app, [&] {
-        window->setProperty("streamed", staticBaseline ? reply : QString());
-    });
+    QTimer::singleShot(
+        300, &app, [&] { window->setProperty("streamed", staticBaseline ? reply : QString()); });
     qsizetype sent = 0;
     QTimer chunks;
     chunks.setTimerType(Qt::PreciseTimer);

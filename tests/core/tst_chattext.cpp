@@ -45,8 +45,8 @@ MarkdownBlock heading(int level, const QString& html)
 {
     return { .kind = Kind::heading, .html = html, .headingLevel = level };
 }
-MarkdownBlock item(const QString& html, int depth, bool ordered = false, int number = 0,
-    bool first = true)
+MarkdownBlock item(
+    const QString& html, int depth, bool ordered = false, int number = 0, bool first = true)
 {
     return { .kind = Kind::listItem,
         .html = html,
@@ -150,10 +150,9 @@ void TestChatText::parsesSyntax_data()
     QTest::newRow("two asterisks alone") << "**" << Spans { plain("**") };
     QTest::newRow("unmatched quote") << "say \"hi" << Spans { plain("say \"hi") };
     QTest::newRow("action across a line break") << "*a\nb*" << Spans { plain("*a\nb*") };
-    QTest::newRow("dialogue across a line break")
-        << "\"a\nb\"" << Spans { dialogue("\"a\nb\"") };
-    QTest::newRow("triple asterisks are bold") << "x ***loud*** y"
-                                               << Spans { plain("x "), bold("loud"), plain(" y") };
+    QTest::newRow("dialogue across a line break") << "\"a\nb\"" << Spans { dialogue("\"a\nb\"") };
+    QTest::newRow("triple asterisks are bold")
+        << "x ***loud*** y" << Spans { plain("x "), bold("loud"), plain(" y") };
     QTest::newRow("longer runs are bold too") << "****big****" << Spans { bold("big") };
     QTest::newRow("empty quotes stay plain") << "\"\" ok" << Spans { plain("\"\" ok") };
     QTest::newRow("actions side by side")
@@ -194,21 +193,20 @@ void TestChatText::rendersBlocks_data()
     QTest::newRow("emphasis and code")
         << "**b** *i* `x < y`"
         << Blocks { paragraph("<b>b</b> <i>i</i> " + codeSpan + "x &lt; y</span>") };
-    QTest::newRow("headings")
-        << "# One\n## Two\n### Three\n###### Six"
-        << Blocks { heading(1, "One"), heading(2, "Two"), heading(3, "Three"), heading(6, "Six") };
+    QTest::newRow("headings") << "# One\n## Two\n### Three\n###### Six"
+                              << Blocks { heading(1, "One"), heading(2, "Two"), heading(3, "Three"),
+                                     heading(6, "Six") };
     QTest::newRow("bullet list with nesting")
         << "- a\n- b\n  - c\n- d"
         << Blocks { item("a", 1), item("b", 1), item("c", 2), item("d", 1) };
     QTest::newRow("ordered list from its start number")
-        << "3. a\n4. b\n1. c" << Blocks { item("a", 1, true, 3), item("b", 1, true, 4),
-                                     item("c", 1, true, 5) };
+        << "3. a\n4. b\n1. c"
+        << Blocks { item("a", 1, true, 3), item("b", 1, true, 4), item("c", 1, true, 5) };
     QTest::newRow("loose item with two paragraphs")
         << "- a\n\n  more\n- b"
         << Blocks { item("a", 1), item("more", 1, false, 0, false), item("b", 1) };
     QTest::newRow("code block keeps its text raw")
-        << "```js\nif (a < b) {\n\n  x();\n}\n```"
-        << Blocks { code("if (a < b) {\n\n  x();\n}") };
+        << "```js\nif (a < b) {\n\n  x();\n}\n```" << Blocks { code("if (a < b) {\n\n  x();\n}") };
     QTest::newRow("indented code") << "    a & b\n" << Blocks { code("a & b") };
     QTest::newRow("block quote") << "> a\n>\n> b\n\nc"
                                  << Blocks { paragraph("a", 1), paragraph("b", 1), paragraph("c") };
@@ -218,8 +216,8 @@ void TestChatText::rendersBlocks_data()
         << Blocks { paragraph("&amp;lt; \u00a9 &lt;b&gt; &amp;unknown;") };
     QTest::newRow("link is its text") << "see [the *map*](http://127.0.0.1:9/m \"t\")"
                                       << Blocks { paragraph("see the <i>map</i>") };
-    QTest::newRow("image is its alt text") << "![a *cat*](http://127.0.0.1:9/y)"
-                                           << Blocks { paragraph("a cat") };
+    QTest::newRow("image is its alt text")
+        << "![a *cat*](http://127.0.0.1:9/y)" << Blocks { paragraph("a cat") };
     QTest::newRow("raw html block is text")
         << "<div onclick=\"x\">\n<script>alert(1)</script>\n</div>"
         << Blocks { paragraph("&lt;div onclick=&quot;x&quot;&gt; "

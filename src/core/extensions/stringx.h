@@ -6,7 +6,7 @@ namespace StringX {
 
 // What a stored message looks like on screen: every "{{char}}" becomes the character's name,
 // then every "{{user}}" the user's, in any letter case. Stored texts keep the placeholders.
-QString replacePlaceholders(const QString& text, const QString& characterName,
-    const QString& userName);
+QString replacePlaceholders(
+    const QString& text, const QString& characterName, const QString& userName);
 
 } // namespace StringX

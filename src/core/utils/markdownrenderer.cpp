@@ -1,9 +1,9 @@
 #include "core/utils/markdownrenderer.h"
 
-#include <md4c.h>
-
 #include <QHash>
 #include <QStringList>
+
+#include <md4c.h>
 
 namespace {
 

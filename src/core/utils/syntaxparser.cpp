@@ -35,8 +35,8 @@ QList<SyntaxSpan> parse(const QString& text)
     auto matches = roleplayPattern().globalMatch(text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
-        append(spans, text.mid(plainFrom, match.capturedStart() - plainFrom),
-            SyntaxCategory::plain);
+        append(
+            spans, text.mid(plainFrom, match.capturedStart() - plainFrom), SyntaxCategory::plain);
         if (match.hasCaptured(1))
             append(spans, match.captured(2), SyntaxCategory::boldEmphasis);
         else if (match.hasCaptured(3))

@@ -61,6 +61,13 @@ Item {
             return found
         }
 
+        function itemsNamed(item, name) {
+            let found = item.objectName === name ? [item] : []
+            for (let i = 0; i < item.children.length; ++i)
+                found = found.concat(itemsNamed(item.children[i], name))
+            return found
+        }
+
         function shownText(edit) {
             return edit.getText(0, edit.length)
         }
@@ -104,12 +111,34 @@ Item {
             compare(edits[1].font.pixelSize, Theme.bodyLarge.pixelSize)
             compare(edits[4].textFormat, TextEdit.PlainText)
             compare(edits[4].font.family, "monospace")
+            const bars = itemsNamed(view, "quoteBar")
+            compare(bars.length, 1)
+            verify(bars[0].visible && bars[0].width === 3 && bars[0].height > 0)
+            compare(bars[0].color, Theme.primaryGold)
 
             // Selectable and copyable.
             verify(edits[1].selectByMouse)
             verify(edits[1].readOnly)
             edits[1].selectAll()
             compare(edits[1].selectedText, "Some bold and soft text.")
+        }
+
+        function test_copyFromTheContextMenu() {
+            const view = createTemporaryObject(markdownComponent, root,
+                                               { text: "Intro.\n\n> Copy *this* line." })
+            waitForRendering(view)
+            const edit = textEdits(view)[1]
+            edit.selectAll()
+            mouseClick(edit, 10, edit.height / 2, Qt.RightButton)
+            tryVerify(() => view.contextMenu !== null && view.contextMenu.opened)
+            verify(view.contextMenu.target === edit)
+            mouseClick(view.contextMenu.itemAt(0))
+            tryVerify(() => !view.contextMenu.opened)
+
+            const pasted = createTemporaryObject(rawRichTextComponent, root,
+                                                 { textFormat: TextEdit.PlainText })
+            pasted.paste()
+            compare(pasted.text, "Copy this line.")
         }
 
         function test_shrinksAroundShortText() {

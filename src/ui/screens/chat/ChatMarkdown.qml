@@ -12,6 +12,8 @@ Item {
     property alias text: blocks.text
     property color textColor: Theme.textPrimary
     readonly property int blockCount: blocks.count
+    // The copy menu, once a right click has made it.
+    readonly property var contextMenu: menuLoader.item
     // The widest block's unwrapped width: a bubble that shrinks around short text sets its
     // width to min(implicitWidth, what it may take), and longer text wraps.
     property real naturalWidth: 0
@@ -35,6 +37,29 @@ Item {
         naturalWidth = Math.ceil(widest)
     }
 
+    // The selectable text under a point of this item, if any.
+    function textEditAt(x, y) {
+        let item = column.childAt(x, y)
+        let point = mapToItem(item, x, y)
+        while (item && !(item instanceof TextEdit)) {
+            const child = item.childAt(point.x, point.y)
+            if (!child)
+                return null
+            point = item.mapToItem(child, point.x, point.y)
+            item = child
+        }
+        return item
+    }
+
+    function openMenu(x, y) {
+        const edit = textEditAt(x, y)
+        if (!edit)
+            return
+        menuLoader.active = true
+        menuLoader.item.target = edit
+        menuLoader.item.popup(root, x, y)
+    }
+
     implicitWidth: naturalWidth
     implicitHeight: column.implicitHeight
 
@@ -42,6 +67,18 @@ Item {
         id: blocks
         codeColor: Theme.primaryGold
         codeBackground: Qt.rgba(Theme.scaffoldBg.r, Theme.scaffoldBg.g, Theme.scaffoldBg.b, 0.5)
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: (eventPoint) => root.openMenu(eventPoint.position.x, eventPoint.position.y)
+    }
+
+    // Made on the first right click: most bubbles never need one.
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: TextCopyMenu {}
     }
 
     Column {

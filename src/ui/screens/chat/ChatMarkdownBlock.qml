@@ -6,6 +6,9 @@ Item {
     id: block
 
     property color textColor: Theme.textPrimary
+    // The model's roles, as properties so nested views can reach them through the id.
+    readonly property int quotes: quoteDepth
+    readonly property real gap: gapBefore
 
     readonly property real quoteIndent: quoteDepth * (quoteBarWidth + quotePadding)
     readonly property real quoteBarWidth: 3
@@ -18,13 +21,14 @@ Item {
     implicitHeight: gapBefore + quoteVerticalPadding * 2 + content.implicitHeight
 
     Repeater {
-        model: block.quoteDepth
+        model: block.quotes
 
         Rectangle {
+            objectName: "quoteBar"
             x: index * (block.quoteBarWidth + block.quotePadding)
-            y: block.gapBefore
+            y: block.gap
             width: block.quoteBarWidth
-            height: block.height - block.gapBefore
+            height: block.height - block.gap
             color: Theme.primaryGold
         }
     }
@@ -32,7 +36,7 @@ Item {
     Loader {
         id: content
         x: block.quoteIndent
-        y: block.gapBefore + block.quoteVerticalPadding
+        y: block.gap + block.quoteVerticalPadding
         width: block.width - block.quoteIndent
         sourceComponent: {
             switch (kind) {
@@ -135,9 +139,11 @@ Item {
         Item {
             implicitHeight: 1
 
+            // A hairline: half a pixel would fall between pixels and vanish on plain screens.
             Rectangle {
+                objectName: "rule"
                 width: parent.width
-                height: 0.5
+                height: 1
                 color: Theme.divider
             }
         }

@@ -21,4 +21,19 @@ TextEdit {
     wrapMode: TextEdit.Wrap
     selectionColor: Theme.primaryGold
     selectedTextColor: Theme.scaffoldBg
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: (eventPoint) => {
+            menuLoader.active = true
+            menuLoader.item.target = root
+            menuLoader.item.popup(root, eventPoint.position.x, eventPoint.position.y)
+        }
+    }
+
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: TextCopyMenu {}
+    }
 }

@@ -73,9 +73,23 @@ void MarkdownBlocksModel::updateCodeStyle()
     scheduleRender();
 }
 
+void MarkdownBlocksModel::classBegin()
+{
+    m_building = true;
+}
+
+void MarkdownBlocksModel::componentComplete()
+{
+    m_building = false;
+    if (m_dirty)
+        render();
+}
+
 void MarkdownBlocksModel::scheduleRender()
 {
     m_dirty = true;
+    if (m_building)
+        return;
     // The first change after a quiet spell shows at once, so a bubble has its size when it is
     // first laid out; changes that follow within a frame wait for the frame timer.
     if (!m_frameTimer.isActive())
