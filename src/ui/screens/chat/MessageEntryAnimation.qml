@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Loomwell
 
 // Brings a new message in with the theme's entry animation, once. Messages that were already
@@ -41,7 +42,7 @@ Item {
         shiftX = kind === "digitalDecode" ? -0.02 : (kind === "brushStroke" ? -1 : 0)
         shiftY = kind === "fadeSlide" ? 0.1 : 0
         zoom = kind === "candlelightReveal" ? 0.98 : (kind === "arcaneManifest" ? 1.02 : 1)
-        clip = kind === "brushStroke" || kind === "arcaneManifest"
+        clip = kind === "brushStroke"
         animation.start()
     }
 
@@ -82,26 +83,44 @@ Item {
         ]
     }
 
-    // A band of violet light that sweeps across once.
-    Rectangle {
+    // A band of violet light that sweeps across the message once, only where the message is.
+    Loader {
         objectName: "entryShimmer"
-        visible: entry.shimmer > -1
-        width: entry.width / 2
-        height: entry.height
-        x: entry.shimmer * entry.width
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop {
-                position: 0
-                color: "transparent"
+        anchors.fill: holder
+        active: entry.shimmer > -1
+
+        sourceComponent: Item {
+            Item {
+                id: band
+                anchors.fill: parent
+                visible: false
+
+                Rectangle {
+                    width: parent.width / 2
+                    height: parent.height
+                    x: entry.shimmer * parent.width
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop {
+                            position: 0
+                            color: "transparent"
+                        }
+                        GradientStop {
+                            position: 0.5
+                            color: "#339B6DFF"
+                        }
+                        GradientStop {
+                            position: 1
+                            color: "transparent"
+                        }
+                    }
+                }
             }
-            GradientStop {
-                position: 0.5
-                color: "#339B6DFF"
-            }
-            GradientStop {
-                position: 1
-                color: "transparent"
+
+            OpacityMask {
+                anchors.fill: parent
+                source: band
+                maskSource: holder
             }
         }
     }
