@@ -2,6 +2,7 @@
 
 #include "../data/testdatabase.h"
 #include "app/appcontext.h"
+#include "core/platform/securestorage.h"
 #include "core/utils/blockingwait.h"
 #include "data/database/appdatabase.h"
 #include "data/database/connection.h"
