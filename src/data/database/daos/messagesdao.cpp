@@ -12,6 +12,8 @@
 #include "data/database/timestamp.h"
 #include "data/database/transaction.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 const QString messagesTable = QStringLiteral("messages");
@@ -594,6 +596,19 @@ qint64 MessagesDao::batchInsertChatWithMessages(Connection& connection,
     const db::ChatsCompanion& chat, const QList<db::MessagesCompanion>& messages,
     const QMap<int, QList<db::MessageAlternativesCompanion>>& alternatives)
 {
+    // A chat of thousands of messages changes far more pages than the default page cache
+    // holds; each page pushed out of it mid-batch would be written to the log again every time
+    // it changes after that. The cache is made large enough for the batch, then given back.
+    const QVariant cacheSize = connection.selectValue(QStringLiteral("PRAGMA cache_size"));
+    connection.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+    const auto restoreCache = qScopeGuard([&connection, &cacheSize] {
+        try {
+            connection.execute(
+                QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize.toLongLong()));
+        } catch (const std::exception&) {
+            // Only memory is at stake; the batch's own outcome stands.
+        }
+    });
     return inTransaction(connection, [&] {
         const qint64 chatId = ChatsDao::insertChat(connection, chat);
         // Statements prepared once for the whole batch.
