@@ -101,7 +101,8 @@ QCoro::Task<void> ChatOptionsModel::runLoadPersonas()
     const qint64 chatId = m_chatId;
     try {
         const ChatEntity chat = co_await context->chatRepository().getChatById(chatId);
-        const QList<PersonaEntity> personas = co_await context->personaRepository().getAllPersonas();
+        const QList<PersonaEntity> personas
+            = co_await context->personaRepository().getAllPersonas();
         if (!self)
             co_return;
         QVariantList rows;
@@ -151,7 +152,8 @@ QCoro::Task<void> ChatOptionsModel::runLoadSystemPrompts()
         rows.append(QVariantMap {
             { QStringLiteral("id"), 0 },
             { QStringLiteral("name"), QStringLiteral("None (use character default)") },
-            { QStringLiteral("typeLabel"), QStringLiteral("Use the character card's built-in prompt") },
+            { QStringLiteral("typeLabel"),
+                QStringLiteral("Use the character card's built-in prompt") },
             { QStringLiteral("icon"), QStringLiteral("block") },
             { QStringLiteral("isDefault"), false },
             { QStringLiteral("selected"), !chat.systemPromptId().has_value() },
@@ -234,12 +236,12 @@ QCoro::Task<void> ChatOptionsModel::runLoadActiveEntries()
             for (const MatchedEntryInfo& match : result->matchedEntries) {
                 rows.append(activeEntryRow(match.entry.id(), match.entry.constant(),
                     match.entry.lorebookId(), match.lorebookName,
-                    entryDisplayName(match.entry.name(), match.entry.keys()),
-                    match.remainingTtl));
+                    entryDisplayName(match.entry.name(), match.entry.keys()), match.remainingTtl));
             }
         } else {
             const ChatEntity chat = co_await context->chatRepository().getChatById(chatId);
-            QList<db::Lorebook> books = co_await context->lorebooksDao().getLorebooksForChat(chatId);
+            QList<db::Lorebook> books
+                = co_await context->lorebooksDao().getLorebooksForChat(chatId);
             books += co_await context->lorebooksDao().getGlobalLorebooks();
             books += co_await context->lorebooksDao().getLorebooksForCharacter(chat.characterId());
             const QList<db::ActiveLorebookEntry> active
@@ -280,46 +282,34 @@ QCoro::Task<void> ChatOptionsModel::runLoadActiveEntries()
 
 void ChatOptionsModel::choosePersona(qint64 personaId)
 {
-    runChoosePersona(personaId);
-}
-
-QCoro::Task<void> ChatOptionsModel::runChoosePersona(qint64 personaId)
-{
-    if (!m_context)
-        co_return;
-    QPointer<ChatOptionsModel> self(this);
-    AppContext* context = m_context;
-    try {
-        const ChatEntity chat = co_await context->chatRepository().getChatById(m_chatId);
-        const std::optional<qint64> chosen
-            = personaId > 0 ? std::optional<qint64>(personaId) : std::nullopt;
-        co_await context->chatRepository().updateChat(chat.withPersonaId(chosen));
-    } catch (...) {
-        if (self)
-            emit notice(QStringLiteral("Failed to change persona: ") + currentExceptionMessage());
-    }
+    const std::optional<qint64> chosen
+        = personaId > 0 ? std::optional<qint64>(personaId) : std::nullopt;
+    runUpdateChat([chosen](const ChatEntity& chat) { return chat.withPersonaId(chosen); },
+        QStringLiteral("Failed to change persona: "));
 }
 
 void ChatOptionsModel::chooseSystemPrompt(qint64 promptId)
 {
-    runChooseSystemPrompt(promptId);
+    const std::optional<qint64> chosen
+        = promptId > 0 ? std::optional<qint64>(promptId) : std::nullopt;
+    runUpdateChat([chosen](const ChatEntity& chat) { return chat.withSystemPromptId(chosen); },
+        QStringLiteral("Failed to change system prompt: "));
 }
 
-QCoro::Task<void> ChatOptionsModel::runChooseSystemPrompt(qint64 promptId)
+QCoro::Task<void> ChatOptionsModel::runUpdateChat(
+    std::function<ChatEntity(const ChatEntity&)> change, QString failurePrefix)
 {
     if (!m_context)
         co_return;
     QPointer<ChatOptionsModel> self(this);
     AppContext* context = m_context;
     try {
+        // Read afresh, so a change made elsewhere since the sheet opened is kept.
         const ChatEntity chat = co_await context->chatRepository().getChatById(m_chatId);
-        const std::optional<qint64> chosen
-            = promptId > 0 ? std::optional<qint64>(promptId) : std::nullopt;
-        co_await context->chatRepository().updateChat(chat.withSystemPromptId(chosen));
+        co_await context->chatRepository().updateChat(change(chat));
     } catch (...) {
         if (self)
-            emit notice(
-                QStringLiteral("Failed to change system prompt: ") + currentExceptionMessage());
+            emit notice(failurePrefix + currentExceptionMessage());
     }
 }
 

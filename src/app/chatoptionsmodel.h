@@ -1,8 +1,12 @@
 #pragma once
 
+#include "domain/entities/chatentity.h"
+
 #include <QObject>
 #include <QVariantList>
 #include <qcoro/qcorotask.h>
+
+#include <functional>
 
 class AppContext;
 
@@ -66,8 +70,9 @@ private:
     QCoro::Task<void> runLoadSystemPrompts();
     QCoro::Task<void> runLoadLorebooks();
     QCoro::Task<void> runLoadActiveEntries();
-    QCoro::Task<void> runChoosePersona(qint64 personaId);
-    QCoro::Task<void> runChooseSystemPrompt(qint64 promptId);
+    // Stores the chat as `change` makes it from its stored form.
+    QCoro::Task<void> runUpdateChat(
+        std::function<ChatEntity(const ChatEntity&)> change, QString failurePrefix);
     QCoro::Task<void> runSetLorebookLinked(qint64 lorebookId, bool linked);
     QCoro::Task<void> runDeleteChat();
     QCoro::Task<void> runExportChat();

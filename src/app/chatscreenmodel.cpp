@@ -129,8 +129,8 @@ void ChatScreenModel::acquireNotifier()
     m_notifier = m_context->chatNotifier(m_chatId);
     m_ghostwriter = m_context->ghostwritingNotifier(m_chatId);
     m_wasGenerating = m_notifier->state().isGenerating;
-    m_notifierConnection = connect(m_notifier.get(), &ChatNotifier::stateChanged, this,
-        &ChatScreenModel::onNotifierState);
+    m_notifierConnection = connect(
+        m_notifier.get(), &ChatNotifier::stateChanged, this, &ChatScreenModel::onNotifierState);
     emit generationChanged();
 }
 
@@ -226,8 +226,8 @@ QCoro::Task<void> ChatScreenModel::resolveContext()
         emit chatChanged();
     } catch (...) {
         if (self && generation == m_resolveGeneration) {
-            logger.warning(
-                QStringLiteral("Failed to resolve the chat's prompt: ") + currentExceptionMessage());
+            logger.warning(QStringLiteral("Failed to resolve the chat's prompt: ")
+                + currentExceptionMessage());
             m_resolved.reset();
             emit chatChanged();
         }
