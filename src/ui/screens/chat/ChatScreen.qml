@@ -89,15 +89,16 @@ Item {
             }
 
             ErrorStateWidget {
+                id: loadError
                 objectName: "chatLoadError"
                 anchors.fill: parent
                 visible: chat.status === "error"
-                Component.onCompleted: fromError(App.classifyError(chat.loadError), () => chat.reload())
+                Component.onCompleted: loadError.fromError(App.classifyError(chat.loadError), () => chat.reload())
                 Connections {
                     target: chat
                     function onChatChanged() {
                         if (chat.status === "error")
-                            parent.fromError(App.classifyError(chat.loadError), () => chat.reload())
+                            loadError.fromError(App.classifyError(chat.loadError), () => chat.reload())
                     }
                 }
             }
