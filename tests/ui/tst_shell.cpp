@@ -157,8 +157,8 @@ void TestShell::locationsOpenTheirScreensAndKeepThePageBelow()
         const char* location;
         const char* screen;
     };
-    for (const Case& c : { Case { "/chat/12", "chatScreen" },
-             Case { "/chat/0", "notFoundScreen" }, Case { "/chat/abc", "notFoundScreen" },
+    for (const Case& c : { Case { "/chat/12", "chatScreen" }, Case { "/chat/0", "notFoundScreen" },
+             Case { "/chat/abc", "notFoundScreen" },
              Case { "/lorebooks/5/entries/edit?entryId=x", "comingSoonScreen" } }) {
         navigation.push(QString::fromLatin1(c.location));
         QTRY_COMPARE(navigation.depth(), 2);
