@@ -93,6 +93,7 @@ private slots:
     void init();
     void cleanup();
 
+    void openingShowsTheNewestMessage();
     void sendStreamsTheReplyAndStoresIt();
     void stopEndsTheReplyAndStoresNothing();
     void regenerateAddsAnAlternativeAndSwipingGoesBack();
@@ -105,6 +106,8 @@ private slots:
 private:
     QList<QQuickItem*> findAll(const QString& name) const;
     QQuickItem* find(const QString& name) const;
+    // The item of that name in the newest bubble of that role.
+    QQuickItem* findInBubble(const QString& name, const QString& role) const;
     void click(QQuickItem* item);
     void click(const QString& name) { click(find(name)); }
     void typeAndSend(const QString& text);
@@ -178,6 +181,23 @@ QQuickItem* TestChatScreen::find(const QString& name) const
     return found.isEmpty() ? nullptr : found.last();
 }
 
+QQuickItem* TestChatScreen::findInBubble(const QString& name, const QString& role) const
+{
+    QQuickItem* found = nullptr;
+    qreal newestY = -1;
+    for (QQuickItem* candidate : findAll(name)) {
+        QQuickItem* bubble = candidate;
+        while (bubble && bubble->objectName() != QLatin1String("messageBubble"))
+            bubble = bubble->parentItem();
+        const qreal y = bubble ? bubble->mapToScene(QPointF()).y() : -1;
+        if (bubble && bubble->property("role").toString() == role && y > newestY) {
+            found = candidate;
+            newestY = y;
+        }
+    }
+    return found;
+}
+
 void TestChatScreen::click(QQuickItem* item)
 {
     QVERIFY(item);
@@ -222,6 +242,37 @@ QString TestChatScreen::snackbarText() const
 {
     QQuickItem* message = find(QStringLiteral("snackbarMessage"));
     return message ? message->property("text").toString() : QString();
+}
+
+void TestChatScreen::openingShowsTheNewestMessage()
+{
+    // A chat longer than the window, its bubbles of different heights, opened afresh.
+    MessagesDao& messages = m_app->context().messagesDao();
+    for (int i = 0; i < 30; ++i) {
+        const QString text = QStringLiteral("Message %1. ").arg(i).repeated(1 + (i % 4) * 6);
+        BlockingWait::wait(messages.insertMessage(db::MessagesCompanion::insert(
+            m_chatId, i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"), text, i)));
+    }
+    QMetaObject::invokeMethod(m_app->window(), [this] { m_app->navigation().pop(); });
+    QTRY_VERIFY(!find(QStringLiteral("messageList")));
+    QMetaObject::invokeMethod(m_app->window(),
+        [this] { m_app->navigation().push(QStringLiteral("/chat/%1").arg(m_chatId)); });
+    QTRY_VERIFY(find(QStringLiteral("messageList")));
+    settle();
+
+    QQuickItem* list = find(QStringLiteral("messageList"));
+    const qreal bottom = list->property("contentY").toReal() + list->height();
+    const qreal end = list->property("contentHeight").toReal() + list->property("originY").toReal();
+    QVERIFY2(bottom >= end - 1, qPrintable(QStringLiteral("%1 < %2").arg(bottom).arg(end)));
+    // The newest bubble is the one on screen at the bottom.
+    QQuickItem* newest = nullptr;
+    for (QQuickItem* bubble : findAll(QStringLiteral("messageBubble"))) {
+        if (bubble->property("content").toString().startsWith(QLatin1String("Message 29.")))
+            newest = bubble;
+    }
+    QVERIFY(newest);
+    const QRectF shown = newest->mapRectToItem(list, newest->boundingRect());
+    QVERIFY(shown.top() >= 0 && shown.bottom() <= list->height());
 }
 
 void TestChatScreen::sendStreamsTheReplyAndStoresIt()
@@ -282,35 +333,33 @@ void TestChatScreen::regenerateAddsAnAlternativeAndSwipingGoesBack()
 
 void TestChatScreen::editAndResendAnswersTheEditedMessage()
 {
-    // Passes when run by hand, but under CTest the answer to the edited message does not
-    // arrive; being looked into before this case joins the suite.
-    QSKIP("The edited message's new answer does not arrive under CTest yet");
     m_server->enqueue(streamedReply({ QStringLiteral("About the sea.") }));
     typeAndSend(QStringLiteral("Tell me about the sea"));
     QTRY_COMPARE(storedMessages().size(), 2);
     QTRY_VERIFY(find(QStringLiteral("sendButton")));
 
     m_server->enqueue(streamedReply({ QStringLiteral("About the stars.") }));
-    // The user's message is the first bubble with an edit action.
-    const QList<QQuickItem*> edits = findAll(QStringLiteral("editAction"));
-    QVERIFY(edits.size() >= 2);
-    click(edits.first());
+    click(findInBubble(QStringLiteral("editAction"), QStringLiteral("user")));
     QQuickItem* editor = find(QStringLiteral("editField"));
     QTRY_VERIFY(editor);
     editor->setProperty("text", QStringLiteral("Tell me about the stars"));
     click(QStringLiteral("editSave"));
 
-    QTRY_COMPARE(storedMessages().size(), 2);
-    QTRY_COMPARE(storedMessages().at(1).content, QStringLiteral("About the stars."));
-    QCOMPARE(storedMessages().at(0).content, QStringLiteral("Tell me about the stars"));
+    // The old answer goes before the new one is stored, so wait for the end state as a whole.
+    const auto contents = [this] {
+        QStringList texts;
+        for (const db::Message& message : storedMessages())
+            texts << message.content;
+        return texts;
+    };
+    QTRY_COMPARE(contents(),
+        QStringList(
+            { QStringLiteral("Tell me about the stars"), QStringLiteral("About the stars.") }));
     QCOMPARE(m_server->requests().size(), 2);
 }
 
 void TestChatScreen::forkOpensTheNewChat()
 {
-    // The long press reaches the bubble when run by hand but not under CTest; being looked
-    // into before this case joins the suite.
-    QSKIP("The long press does not reach the bubble under CTest yet");
     m_server->enqueue(streamedReply({ QStringLiteral("A fork in the road.") }));
     typeAndSend(QStringLiteral("Where now?"));
     QTRY_COMPARE(storedMessages().size(), 2);
@@ -318,7 +367,15 @@ void TestChatScreen::forkOpensTheNewChat()
     // A long press on the reply offers the fork.
     QTRY_VERIFY(find(QStringLiteral("sendButton")));
     settle();
-    QQuickItem* footer = findAll(QStringLiteral("bubbleFooter")).last();
+    // The footer of the reply's bubble (the user's own message offers no fork).
+    QQuickItem* footer = findInBubble(QStringLiteral("bubbleFooter"), QStringLiteral("assistant"));
+    QVERIFY(footer);
+    // A new bubble grows around text that arrives after it is made: the footer stays inside.
+    QQuickItem* frame = footer;
+    while (frame && frame->objectName() != QLatin1String("bubbleFrame"))
+        frame = frame->parentItem();
+    QVERIFY(frame);
+    QVERIFY(footer->mapToItem(frame, QPointF(0, footer->height())).y() <= frame->height());
     const QPoint centre
         = footer->mapToScene(QPointF(footer->width() / 2, footer->height() / 2)).toPoint();
     QTest::mousePress(m_app->window(), Qt::LeftButton, {}, centre);
@@ -338,8 +395,8 @@ void TestChatScreen::deleteRemovesTheMessage()
     typeAndSend(QStringLiteral("Say something"));
     QTRY_COMPARE(storedMessages().size(), 2);
 
-    QTRY_VERIFY(findAll(QStringLiteral("deleteAction")).size() >= 2);
-    click(findAll(QStringLiteral("deleteAction")).last());
+    QTRY_VERIFY(findInBubble(QStringLiteral("deleteAction"), QStringLiteral("assistant")));
+    click(findInBubble(QStringLiteral("deleteAction"), QStringLiteral("assistant")));
     QTRY_COMPARE(storedMessages().size(), 1);
     QCOMPARE(storedMessages().at(0).content, QStringLiteral("Say something"));
 }

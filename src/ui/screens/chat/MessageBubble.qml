@@ -108,7 +108,10 @@ Item {
             name: bubble.characterName
         }
 
-        ColumnLayout {
+        // A positioner, not a layout: a nested layout here kept a stale height for the bubble
+        // when its text arrived after the bubble was made (a new message), and the footer then
+        // ran into the actions below.
+        Column {
             id: column
             Layout.maximumWidth: bubble.columnMaxWidth
             Layout.alignment: bubble.fromUser ? Qt.AlignRight : Qt.AlignLeft
@@ -118,10 +121,10 @@ Item {
                 id: frame
                 objectName: "bubbleFrame"
                 fromUser: bubble.fromUser
-                Layout.alignment: bubble.fromUser ? Qt.AlignRight : Qt.AlignLeft
-                Layout.maximumWidth: bubble.columnMaxWidth
-                Layout.preferredWidth: bubble.editing ? bubble.columnMaxWidth
-                                                      : Math.min(bubble.columnMaxWidth, body.implicitWidth + 24)
+                x: bubble.fromUser ? column.width - width : 0
+                width: bubble.editing ? bubble.columnMaxWidth
+                                      : Math.min(bubble.columnMaxWidth, body.implicitWidth + 24)
+                height: implicitHeight
                 implicitHeight: body.implicitHeight + 24
 
                 ColumnLayout {
@@ -249,7 +252,6 @@ Item {
 
             SwipeIndicator {
                 visible: bubble.role === "assistant" && bubble.alternativeCount > 1 && bubble.canSwipe
-                Layout.alignment: Qt.AlignLeft
                 activeIndex: bubble.activeAlternativeIndex
                 count: bubble.alternativeCount
                 onSwiped: index => bubble.swipeRequested(index)
@@ -257,7 +259,7 @@ Item {
 
             Row {
                 objectName: "actionRow"
-                Layout.alignment: bubble.fromUser ? Qt.AlignRight : Qt.AlignLeft
+                x: bubble.fromUser ? column.width - width : 0
                 spacing: 2
                 visible: !bubble.editing
 

@@ -16,6 +16,11 @@ ListView {
     property var shownIds: ({})
     property bool seeded: false
     property bool generationFinished: false
+    // From opening on, the list keeps its end in view while the bubbles settle their heights
+    // (text wraps once a bubble knows its width, so the first layout is not the last; a busy
+    // machine may take a while). The user moving the list or a generation starting ends it:
+    // from then on the stream is followed only while near the end.
+    property bool pinnedToEnd: false
 
     signal forkRequested(var messageId)
     signal deleteRequested(var messageId)
@@ -24,6 +29,10 @@ ListView {
     readonly property int lastAssistantIndex: messagesModel ? messagesModel.lastAssistantIndex : -1
 
     function scrollToBottom() {
+        if (pinnedToEnd) {
+            keepEndInView()
+            return
+        }
         Qt.callLater(() => {
             if (list.count === 0 && !list.footerItem)
                 return
@@ -53,7 +62,12 @@ ListView {
     spacing: 0
     reuseItems: false
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar {
+        onPressedChanged: {
+            if (pressed)
+                list.pinnedToEnd = false
+        }
+    }
 
     NumberAnimation {
         id: scrollAnimation
@@ -62,6 +76,21 @@ ListView {
         duration: 250
         easing.type: Easing.OutCubic
     }
+
+    function keepEndInView() {
+        if (pinnedToEnd && !moving)
+            Qt.callLater(() => {
+                if (list.pinnedToEnd && !list.moving) {
+                    // An animation aimed at an earlier end would carry the list away from it.
+                    scrollAnimation.stop()
+                    list.positionViewAtEnd()
+                }
+            })
+    }
+
+    onContentHeightChanged: keepEndInView()
+    onHeightChanged: keepEndInView()
+    onMovementStarted: pinnedToEnd = false
 
     onContentYChanged: {
         const near = contentY + height >= contentHeight + originY - 80
@@ -93,7 +122,8 @@ ListView {
             for (let i = 0; i < ids.length; ++i)
                 list.shownIds[ids[i]] = true
             list.seeded = true
-            Qt.callLater(() => list.positionViewAtEnd())
+            list.pinnedToEnd = true
+            list.keepEndInView()
         }
     }
 
@@ -101,6 +131,8 @@ ListView {
         target: list.screenModel || null
         ignoreUnknownSignals: true
         function onGenerationChanged() {
+            if (list.screenModel.isGenerating)
+                list.pinnedToEnd = false
             if (list.screenModel.isGenerating && list.nearBottom && list.screenModel.autoScroll)
                 list.scrollToBottom()
         }
