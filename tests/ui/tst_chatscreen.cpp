@@ -364,7 +364,7 @@ void TestChatScreen::forkOpensTheNewChat()
     typeAndSend(QStringLiteral("Where now?"));
     QTRY_COMPARE(storedMessages().size(), 2);
 
-    // A long press on the reply offers the fork.
+    // A long press on the reply's text offers the fork.
     QTRY_VERIFY(find(QStringLiteral("sendButton")));
     settle();
     // The footer of the reply's bubble (the user's own message offers no fork).
@@ -376,12 +376,12 @@ void TestChatScreen::forkOpensTheNewChat()
         frame = frame->parentItem();
     QVERIFY(frame);
     QVERIFY(footer->mapToItem(frame, QPointF(0, footer->height())).y() <= frame->height());
-    const QPoint centre
-        = footer->mapToScene(QPointF(footer->width() / 2, footer->height() / 2)).toPoint();
-    QTest::mousePress(m_app->window(), Qt::LeftButton, {}, centre);
+    // Pressed on the words, which are selectable and take the press for themselves.
+    const QPoint onText = frame->mapToScene(QPointF(20, 20)).toPoint();
+    QTest::mousePress(m_app->window(), Qt::LeftButton, {}, onText);
     // Held until the menu shows, however long a busy machine takes to notice.
     QTRY_VERIFY(find(QStringLiteral("forkMenuItem")));
-    QTest::mouseRelease(m_app->window(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(m_app->window(), Qt::LeftButton, {}, onText);
     click(QStringLiteral("forkMenuItem"));
 
     QTRY_VERIFY(m_app->navigation().currentLocation() != QStringLiteral("/chat/%1").arg(m_chatId));

@@ -233,9 +233,19 @@ Item {
                     }
                 }
 
-                TapHandler {
-                    enabled: bubble.canFork
-                    onLongPressed: forkMenu.popup()
+                // Over the content, not under it: the selectable text takes the press for
+                // itself, and a handler below it would never see a long press on the words. The
+                // handler only watches (a passive grab), so selecting still works.
+                Item {
+                    anchors.fill: parent
+                    anchors.margins: -frame.padding
+                    z: 1
+
+                    TapHandler {
+                        objectName: "forkPressHandler"
+                        enabled: bubble.canFork
+                        onLongPressed: forkMenu.popup()
+                    }
                 }
 
                 LoomwellMenu {
