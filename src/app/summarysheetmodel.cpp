@@ -137,14 +137,8 @@ QCoro::Task<void> SummarySheetModel::applyEnabled(bool enabled)
     const qint64 chatId = m_chatId;
     QString failure;
     try {
-        const auto stored = co_await summaries.getSummaryForChat(chatId);
-        if (stored) {
-            co_await summaries.setEnabled(chatId, enabled);
-        } else {
-            db::ChatSummariesCompanion row = db::ChatSummariesCompanion::insert(chatId);
-            row.enabled = enabled;
-            co_await summaries.upsertSummary(row);
-        }
+        co_await summaries.ensureSummaryRow(chatId);
+        co_await summaries.setEnabled(chatId, enabled);
     } catch (...) {
         failure = currentExceptionMessage();
         logger.warning(QStringLiteral("Switching the summary failed: ") + failure);
@@ -199,11 +193,7 @@ QCoro::Task<void> SummarySheetModel::runSummary()
         const QString userName
             = resolved.persona ? resolved.persona->name() : QStringLiteral("User");
         ChatSummariesDao& summaries = context.chatSummariesDao();
-        const auto stored = co_await summaries.getSummaryForChat(chatId);
-        if (!stored) {
-            const db::ChatSummariesCompanion row = db::ChatSummariesCompanion::insert(chatId);
-            co_await summaries.upsertSummary(row);
-        }
+        co_await summaries.ensureSummaryRow(chatId);
         // Held for the whole run: a settings change may rebuild the service meanwhile.
         const std::shared_ptr<SummaryService> service = context.summaryService();
         const SummaryGenerationResult result = co_await service->generateSummary(

@@ -73,6 +73,7 @@ private slots:
     void watchedQueries();
 
     void upsertSummary();
+    void ensureSummaryRowKeepsAnExistingRow();
     void summaryWrites_data();
     void summaryWrites();
     void watchSummaryStartsWithNone();
@@ -477,6 +478,26 @@ void TestChatsDao::upsertSummary()
     QVERIFY_THROWS_EXCEPTION(DatabaseException,
         wait(m_summaries->upsertSummary(db::ChatSummariesCompanion::insert(chat))));
     QCOMPARE(TestDatabase::count(c(), QStringLiteral("chat_summaries")), qint64(2));
+}
+
+void TestChatsDao::ensureSummaryRowKeepsAnExistingRow()
+{
+    const qint64 chat = addChat(c(), m_character);
+    const qint64 before = TestDatabase::count(c(), QStringLiteral("chat_summaries"));
+    // Two callers that both found no row, as a run on request and an automatic one can.
+    auto first = m_summaries->ensureSummaryRow(chat);
+    auto second = m_summaries->ensureSummaryRow(chat);
+    const bool firstMade = wait(std::move(first));
+    const bool secondMade = wait(std::move(second));
+    QVERIFY(firstMade != secondMade);
+    QCOMPARE(TestDatabase::count(c(), QStringLiteral("chat_summaries")), before + 1);
+
+    // A row with a summary in it stays as it is.
+    QCOMPARE(wait(m_summaries->updateContent(chat, QStringLiteral("kept"), 4, 5)), 1);
+    QVERIFY(!wait(m_summaries->ensureSummaryRow(chat)));
+    const auto stored = wait(m_summaries->getSummaryForChat(chat));
+    QCOMPARE(stored->content, QStringLiteral("kept"));
+    QCOMPARE(stored->summarizedMessageCount, 5);
 }
 
 void TestChatsDao::summaryWrites_data()

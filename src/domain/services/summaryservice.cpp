@@ -135,7 +135,7 @@ QCoro::Task<SummaryGenerationResult> SummaryService::summarize(
         }
 
         if (!row)
-            co_await m_summaries.upsertSummary(db::ChatSummariesCompanion::insert(chatId));
+            co_await m_summaries.ensureSummaryRow(chatId);
         const qint64 newFrontier = batch.last().sortOrder;
         const qint64 count = (row ? row->summarizedMessageCount : 0) + batch.size();
         co_await m_summaries.updateContent(chatId, text, newFrontier, count);

@@ -40,6 +40,12 @@ QCoro::Task<qint64> ChatSummariesDao::upsertSummary(db::ChatSummariesCompanion s
     co_return co_await m_database.run(body);
 }
 
+QCoro::Task<bool> ChatSummariesDao::ensureSummaryRow(qint64 chatId)
+{
+    auto body = [chatId](Connection& c) { return ensureSummaryRow(c, chatId); };
+    co_return co_await m_database.run(body);
+}
+
 QCoro::Task<int> ChatSummariesDao::updateContent(qint64 chatId, QString content,
     std::optional<qint64> lastSummarizedSortOrder, qint64 summarizedMessageCount)
 {
@@ -75,12 +81,35 @@ std::optional<db::ChatSummary> ChatSummariesDao::getSummaryForChat(
 qint64 ChatSummariesDao::upsertSummary(
     Connection& connection, const db::ChatSummariesCompanion& summary)
 {
-    const Schema::TableInfo& table = Schema::table(summariesTable);
     const ColumnValues given = summary.columnValues();
+    QStringList assignments;
+    for (const auto& [name, value] : given) {
+        if (name != QLatin1String("id"))
+            assignments << QStringLiteral("\"%1\" = excluded.\"%1\"").arg(name);
+    }
+    const QString onConflict = assignments.isEmpty()
+        ? QStringLiteral("ON CONFLICT (id) DO NOTHING")
+        : QStringLiteral("ON CONFLICT (id) DO UPDATE SET ")
+            + assignments.join(QStringLiteral(", "));
+    insert(connection, given, onConflict);
+    // On the update branch SQLite leaves last_insert_rowid alone; the row is the given id then.
+    return summary.id.isPresent() ? summary.id.value() : connection.lastInsertRowId();
+}
+
+bool ChatSummariesDao::ensureSummaryRow(Connection& connection, qint64 chatId)
+{
+    const ColumnValues given = db::ChatSummariesCompanion::insert(chatId).columnValues();
+    return insert(connection, given, QStringLiteral("ON CONFLICT (chat_id) DO NOTHING")) > 0;
+}
+
+int ChatSummariesDao::insert(
+    Connection& connection, const ColumnValues& given, const QString& onConflict)
+{
+    const Schema::TableInfo& table = Schema::table(summariesTable);
     TableWriter::validate(table, given, true);
 
-    // As for every insert, time stamps left to their default get the sortable form now; the
-    // update branch below only touches the columns the caller gave.
+    // As for every insert, time stamps left to their default get the sortable form now; an
+    // update branch only touches the columns the caller gave.
     const ColumnValues values = TableWriter::withDefaultTimestamps(table, given);
 
     // Column names come from the update record, never from data.
@@ -92,19 +121,11 @@ qint64 ChatSummariesDao::upsertSummary(
         marks << QStringLiteral("?");
         arguments << value;
     }
-    QStringList assignments;
-    for (const auto& [name, value] : given) {
-        if (name != QLatin1String("id"))
-            assignments << QStringLiteral("\"%1\" = excluded.\"%1\"").arg(name);
-    }
-    QString sql = QStringLiteral("INSERT INTO chat_summaries (%1) VALUES (%2) ON CONFLICT (id) ")
-                      .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    sql += assignments.isEmpty()
-        ? QStringLiteral("DO NOTHING")
-        : QStringLiteral("DO UPDATE SET ") + assignments.join(QStringLiteral(", "));
-    connection.execute(sql, arguments);
-    // On the update branch SQLite leaves last_insert_rowid alone; the row is the given id then.
-    return summary.id.isPresent() ? summary.id.value() : connection.lastInsertRowId();
+    const QString sql
+        = QStringLiteral("INSERT INTO chat_summaries (%1) VALUES (%2) ")
+              .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+        + onConflict;
+    return connection.execute(sql, arguments);
 }
 
 int ChatSummariesDao::updateContent(Connection& connection, qint64 chatId, const QString& content,

@@ -21,8 +21,13 @@ public:
     // Holds none while the chat has no summary row.
     Watch<std::optional<db::ChatSummary>> watchSummaryForChat(qint64 chatId);
     // Inserts, or updates the given columns of the row with the same `id`. A second row for the
-    // same chat breaks the UNIQUE chat_id and fails, so callers look the row up first.
+    // same chat breaks the UNIQUE chat_id and fails: a caller that only needs the chat to have a
+    // row uses ensureSummaryRow.
     QCoro::Task<qint64> upsertSummary(db::ChatSummariesCompanion summary);
+    // Gives the chat its default row unless it has one, in one statement, so two writers that
+    // both found none (a run on request while an automatic one starts) cannot collide. True when
+    // the row was made now.
+    QCoro::Task<bool> ensureSummaryRow(qint64 chatId);
     // The following return the number of rows changed (0 when the chat has no summary row) and
     // leave `enabled` alone unless they are setEnabled.
     QCoro::Task<int> updateContent(qint64 chatId, QString content,
@@ -32,11 +37,15 @@ public:
 
     static std::optional<db::ChatSummary> getSummaryForChat(Connection& connection, qint64 chatId);
     static qint64 upsertSummary(Connection& connection, const db::ChatSummariesCompanion& summary);
+    static bool ensureSummaryRow(Connection& connection, qint64 chatId);
     static int updateContent(Connection& connection, qint64 chatId, const QString& content,
         std::optional<qint64> lastSummarizedSortOrder, qint64 summarizedMessageCount);
     static int clearContent(Connection& connection, qint64 chatId);
     static int setEnabled(Connection& connection, qint64 chatId, bool enabled);
 
 private:
+    // One INSERT of the given columns followed by the conflict clause; the rows it changed.
+    static int insert(Connection& connection, const ColumnValues& given, const QString& onConflict);
+
     AppDatabase& m_database;
 };
