@@ -4,6 +4,7 @@
 #include "core/utils/markdownrenderer.h"
 #include "core/utils/streamingmarkdown.h"
 #include "screens/chat/chattext.h"
+#include "screens/chat/markdownblocksmodel.h"
 #include "theme/bundledfonts.h"
 #include "theme/theme.h"
 
@@ -11,14 +12,15 @@
 #include <QGuiApplication>
 #include <QMutex>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <numeric>
 
 Q_IMPORT_QML_PLUGIN(LoomwellPlugin)
@@ -208,12 +210,28 @@ int main(int argc, char* argv[])
     // The chat has shown messages before a reply streams, so every kind of block has been
     // created once: warm up with the first part of the reply, then start from nothing.
     window->setProperty("streamed", reply.left(2000));
-    QTimer::singleShot(
-        300, &app, [&] { window->setProperty("streamed", staticBaseline ? reply : QString()); });
+    double showWholeMs = 0;
+    QTimer::singleShot(300, &app, [&] {
+        QElapsedTimer cost;
+        cost.start();
+        window->setProperty("streamed", staticBaseline ? reply : QString());
+        showWholeMs = cost.nsecsElapsed() / 1e6;
+    });
     qsizetype sent = 0;
     QTimer chunks;
     chunks.setTimerType(Qt::PreciseTimer);
     chunks.setInterval(chunkIntervalMs);
+    // How often the rows caught up with the text: at most once per frame is the aim.
+    int rowRenders = 0;
+    if (auto* model = window->findChild<MarkdownBlocksModel*>()) {
+        QObject::connect(model, &MarkdownBlocksModel::rendered, [&] {
+            if (streaming)
+                ++rowRenders;
+        });
+        // For comparison: rows paced by the model's own timer instead of by swapped frames.
+        if (qEnvironmentVariableIsSet("STREAM_BENCH_TIMER_PACED"))
+            model->setWindow(nullptr);
+    }
     QObject::connect(&chunks, &QTimer::timeout, [&] {
         sent = std::min(reply.size(), sent + chunkLength);
         QElapsedTimer cost;
@@ -248,6 +266,8 @@ int main(int argc, char* argv[])
     std::printf("platform %s, %d chunks of %d characters every %d ms\n",
         qPrintable(QGuiApplication::platformName()), int(setTextTimes.size()), chunkLength,
         chunkIntervalMs);
+    if (staticBaseline)
+        std::printf("%-34s %.1f ms\n", "whole reply shown at once", showWholeMs);
     print("setText (GUI thread)", stats(setTextTimes));
     print("frame: animate to swap", stats(frameTimes));
     // At 60 Hz a frame is due every 16.7 ms; an interval past 25 ms means a frame was missed.
@@ -258,5 +278,6 @@ int main(int argc, char* argv[])
     const int frames = std::max(1, framesWhileStreaming);
     std::printf("%-34s GUI thread %.2f ms, whole process %.2f ms over %d frames\n",
         "CPU per frame while streaming", guiCpu / frames, processCpu / frames, frames);
+    std::printf("%-34s %d over %d frames\n", "rows caught up with the text", rowRenders, frames);
     return 0;
 }
