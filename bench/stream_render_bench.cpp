@@ -4,6 +4,7 @@
 #include "core/utils/markdownrenderer.h"
 #include "core/utils/streamingmarkdown.h"
 #include "screens/chat/chattext.h"
+#include "screens/chat/markdownblocksmodel.h"
 #include "theme/bundledfonts.h"
 #include "theme/theme.h"
 
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMutex>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <numeric>
 
 Q_IMPORT_QML_PLUGIN(LoomwellPlugin)
@@ -49,6 +52,14 @@ QString makeReply()
             : pieces[i % pieces.size()];
     reply.truncate(replyLength);
     return reply;
+}
+
+// CPU time of the calling thread, or of the whole process (every thread, llvmpipe's too).
+double cpuMs(clockid_t clock)
+{
+    timespec now {};
+    clock_gettime(clock, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 struct Stats {
@@ -153,7 +164,14 @@ int main(int argc, char* argv[])
     QList<double> frameTimes; // start of the frame on the GUI thread → swap
     QList<double> intervals; // swap → swap
     QList<double> setTextTimes;
+    QList<double> renderThreadCpu; // render thread CPU from sync to swap, per frame
+    double renderThreadStart = -1;
     bool streaming = false;
+    double guiCpuStart = 0;
+    double processCpuStart = 0;
+    double guiCpu = 0;
+    double processCpu = 0;
+    int framesWhileStreaming = 0;
 
     QObject::connect(
         window, &QQuickWindow::afterAnimating, window,
@@ -164,11 +182,18 @@ int main(int argc, char* argv[])
         },
         Qt::DirectConnection);
     QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] { renderThreadStart = cpuMs(CLOCK_THREAD_CPUTIME_ID); }, Qt::DirectConnection);
+    QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [&] {
             QMutexLocker lock(&mutex);
             const qint64 now = clock.nsecsElapsed();
+            if (streaming && renderThreadStart >= 0)
+                renderThreadCpu << cpuMs(CLOCK_THREAD_CPUTIME_ID) - renderThreadStart;
+            renderThreadStart = -1;
             if (streaming) {
+                ++framesWhileStreaming;
                 if (frameStart >= 0)
                     frameTimes << (now - frameStart) / 1e6;
                 if (lastSwap >= 0)
@@ -185,12 +210,28 @@ int main(int argc, char* argv[])
     // The chat has shown messages before a reply streams, so every kind of block has been
     // created once: warm up with the first part of the reply, then start from nothing.
     window->setProperty("streamed", reply.left(2000));
-    QTimer::singleShot(
-        300, &app, [&] { window->setProperty("streamed", staticBaseline ? reply : QString()); });
+    double showWholeMs = 0;
+    QTimer::singleShot(300, &app, [&] {
+        QElapsedTimer cost;
+        cost.start();
+        window->setProperty("streamed", staticBaseline ? reply : QString());
+        showWholeMs = cost.nsecsElapsed() / 1e6;
+    });
     qsizetype sent = 0;
     QTimer chunks;
     chunks.setTimerType(Qt::PreciseTimer);
     chunks.setInterval(chunkIntervalMs);
+    // How often the rows caught up with the text: at most once per frame is the aim.
+    int rowRenders = 0;
+    if (auto* model = window->findChild<MarkdownBlocksModel*>()) {
+        QObject::connect(model, &MarkdownBlocksModel::rendered, [&] {
+            if (streaming)
+                ++rowRenders;
+        });
+        // For comparison: rows paced by the model's own timer instead of by swapped frames.
+        if (qEnvironmentVariableIsSet("STREAM_BENCH_TIMER_PACED"))
+            model->setWindow(nullptr);
+    }
     QObject::connect(&chunks, &QTimer::timeout, [&] {
         sent = std::min(reply.size(), sent + chunkLength);
         QElapsedTimer cost;
@@ -201,13 +242,22 @@ int main(int argc, char* argv[])
         if (sent >= reply.size()) {
             chunks.stop();
             QTimer::singleShot(500, &app, [&] {
-                streaming = false;
+                {
+                    QMutexLocker lock(&mutex);
+                    streaming = false;
+                    guiCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - guiCpuStart;
+                    processCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart;
+                }
+                // Unlocked: quitting closes the window, which waits for the render thread.
                 app.quit();
             });
         }
     });
     // Start once the window is up and the fonts are warm.
     QTimer::singleShot(1000, &app, [&] {
+        QMutexLocker lock(&mutex);
+        guiCpuStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        processCpuStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
         streaming = true;
         chunks.start();
     });
@@ -216,9 +266,18 @@ int main(int argc, char* argv[])
     std::printf("platform %s, %d chunks of %d characters every %d ms\n",
         qPrintable(QGuiApplication::platformName()), int(setTextTimes.size()), chunkLength,
         chunkIntervalMs);
+    if (staticBaseline)
+        std::printf("%-34s %.1f ms\n", "whole reply shown at once", showWholeMs);
     print("setText (GUI thread)", stats(setTextTimes));
     print("frame: animate to swap", stats(frameTimes));
     // At 60 Hz a frame is due every 16.7 ms; an interval past 25 ms means a frame was missed.
     print("frame interval: swap to swap", stats(intervals, 25.0), 25.0);
+    print("render thread CPU, sync to swap", stats(renderThreadCpu));
+    // CPU time is what the frames cost whatever else the machine is doing; wall times above
+    // also count waiting for a core.
+    const int frames = std::max(1, framesWhileStreaming);
+    std::printf("%-34s GUI thread %.2f ms, whole process %.2f ms over %d frames\n",
+        "CPU per frame while streaming", guiCpu / frames, processCpu / frames, frames);
+    std::printf("%-34s %d over %d frames\n", "rows caught up with the text", rowRenders, frames);
     return 0;
 }

@@ -23,6 +23,21 @@ Item {
         }
     }
 
+    // A view whose window draws no frames.
+    Component {
+        id: hiddenWindowComponent
+        Window {
+            property alias view: hiddenView
+            visible: false
+            width: 400
+            height: 300
+            ChatMarkdown {
+                id: hiddenView
+                width: 400
+            }
+        }
+    }
+
     Component {
         id: syntaxComponent
         SyntaxColoredText {
@@ -163,6 +178,16 @@ Item {
             tryVerify(() => textEdits(view).length === 2
                       && shownText(textEdits(view)[1]).endsWith("more"))
             verify(textEdits(view)[0] === first, "the finished block kept its item")
+        }
+
+        function test_streamingIntoAWindowThatDrawsNothingCatchesUp() {
+            const window = createTemporaryObject(hiddenWindowComponent, root)
+            const view = window.view
+            view.text = "First."
+            // Within a frame of the first: waits for a swapped frame that never comes.
+            view.text = "First.\n\nSecond."
+            tryCompare(view, "blockCount", 2)
+            compare(shownText(textEdits(view)[1]), "Second.")
         }
 
         function test_streamingText() {

@@ -65,6 +65,7 @@ Item {
 
     MarkdownBlocksModel {
         id: blocks
+        window: root.Window.window
         codeColor: Theme.primaryGold
         codeBackground: Qt.rgba(Theme.scaffoldBg.r, Theme.scaffoldBg.g, Theme.scaffoldBg.b, 0.5)
     }

@@ -4,6 +4,9 @@ namespace {
 
 // One frame at 60 Hz: the most often rows change while a reply streams in.
 constexpr int frameIntervalMs = 16;
+// With a window, swapped frames pace the rows; the timer only covers a window that has
+// stopped drawing (hidden, or nothing else changing), so it waits two frames.
+constexpr int fallbackIntervalMs = 2 * frameIntervalMs;
 
 QString kindName(MarkdownBlock::Kind kind)
 {
@@ -50,6 +53,32 @@ void MarkdownBlocksModel::setText(const QString& text)
     scheduleRender();
 }
 
+void MarkdownBlocksModel::setWindow(QQuickWindow* window)
+{
+    if (window == m_window)
+        return;
+    disconnect(m_swapConnection);
+    disconnect(m_syncConnection);
+    m_window = window;
+    if (window) {
+        // Emitted on this thread just before the frame takes the items' state.
+        m_syncConnection = connect(
+            window, &QQuickWindow::afterAnimating, this, [this] { m_shownSinceRender = true; });
+        // Queued: the swap is reported on the render thread; the rows belong to this one.
+        m_swapConnection = connect(window, &QQuickWindow::frameSwapped, this,
+            &MarkdownBlocksModel::frameSwapped, Qt::QueuedConnection);
+    }
+    m_frameTimer.setInterval(window ? fallbackIntervalMs : frameIntervalMs);
+    emit windowChanged();
+}
+
+void MarkdownBlocksModel::frameSwapped()
+{
+    // Once per frame at most: rows rendered after this frame took its state wait for the next.
+    if (m_dirty && !m_building && m_shownSinceRender)
+        render();
+}
+
 void MarkdownBlocksModel::setCodeColor(const QColor& color)
 {
     if (color == m_codeColor)
@@ -91,9 +120,11 @@ void MarkdownBlocksModel::scheduleRender()
     if (m_building)
         return;
     // The first change after a quiet spell shows at once, so a bubble has its size when it is
-    // first laid out; changes that follow within a frame wait for the frame timer.
+    // first laid out; changes that follow wait for the next swapped frame (or the timer).
     if (!m_frameTimer.isActive())
         render();
+    else if (m_window)
+        m_window->update();
 }
 
 void MarkdownBlocksModel::flush()
@@ -105,6 +136,7 @@ void MarkdownBlocksModel::flush()
 void MarkdownBlocksModel::render()
 {
     m_dirty = false;
+    m_shownSinceRender = false;
     applyRows(m_markdown.update(m_text));
     m_frameTimer.start();
     emit rendered();

@@ -4,13 +4,17 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QPointer>
 #include <QQmlParserStatus>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 // Chat Markdown as rows of blocks for ChatMarkdown.qml. A streamed reply sets `text` many
 // times a frame; the rows follow at most once per frame, and only the rows that changed are
-// touched (usually just the last), so earlier blocks keep their items and selection.
+// touched (usually just the last), so earlier blocks keep their items and selection. Given the
+// window, the rows catch up just after a frame is swapped: the new blocks' items are then made
+// while the render thread is idle, instead of competing with it for the cores mid-frame.
 class MarkdownBlocksModel : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -20,6 +24,7 @@ class MarkdownBlocksModel : public QAbstractListModel, public QQmlParserStatus {
     Q_PROPERTY(
         QColor codeBackground READ codeBackground WRITE setCodeBackground NOTIFY codeStyleChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY windowChanged)
 
 public:
     enum Role {
@@ -43,6 +48,8 @@ public:
     QColor codeBackground() const { return m_codeBackground; }
     void setCodeBackground(const QColor& color);
     int count() const { return int(m_rows.size()); }
+    QQuickWindow* window() const { return m_window; }
+    void setWindow(QQuickWindow* window);
 
     // Brings the rows up to date with the text now, instead of at the next frame.
     Q_INVOKABLE void flush();
@@ -60,6 +67,7 @@ signals:
     void textChanged();
     void codeStyleChanged();
     void countChanged();
+    void windowChanged();
     // After the rows have caught up with the text.
     void rendered();
 
@@ -68,6 +76,7 @@ private:
     void render();
     void applyRows(const QList<MarkdownBlock>& blocks);
     void updateCodeStyle();
+    void frameSwapped();
 
     QString m_text;
     QColor m_codeColor;
@@ -77,4 +86,8 @@ private:
     bool m_dirty = false;
     bool m_building = false;
     QTimer m_frameTimer;
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_swapConnection;
+    QMetaObject::Connection m_syncConnection;
+    bool m_shownSinceRender = false; // a frame has been synchronised since the last render
 };
