@@ -57,25 +57,39 @@ void MarkdownBlocksModel::setWindow(QQuickWindow* window)
 {
     if (window == m_window)
         return;
-    disconnect(m_swapConnection);
-    disconnect(m_syncConnection);
+    watchFrames(false);
     m_window = window;
-    if (window) {
-        // Emitted on this thread just before the frame takes the items' state.
-        m_syncConnection = connect(
-            window, &QQuickWindow::afterAnimating, this, [this] { m_shownSinceRender = true; });
-        // Queued: the swap is reported on the render thread; the rows belong to this one.
-        m_swapConnection = connect(window, &QQuickWindow::frameSwapped, this,
-            &MarkdownBlocksModel::frameSwapped, Qt::QueuedConnection);
-    }
     m_frameTimer.setInterval(window ? fallbackIntervalMs : frameIntervalMs);
     emit windowChanged();
+}
+
+void MarkdownBlocksModel::watchFrames(bool watch)
+{
+    if (watch == bool(m_swapConnection))
+        return;
+    if (!watch || !m_window) {
+        disconnect(m_swapConnection);
+        disconnect(m_syncConnection);
+        m_swapConnection = {};
+        m_syncConnection = {};
+        return;
+    }
+    // Emitted on this thread just before the frame takes the items' state.
+    m_syncConnection = connect(
+        m_window, &QQuickWindow::afterAnimating, this, [this] { m_shownSinceRender = true; });
+    // Queued: the swap is reported on the render thread; the rows belong to this one.
+    m_swapConnection = connect(m_window, &QQuickWindow::frameSwapped, this,
+        &MarkdownBlocksModel::frameSwapped, Qt::QueuedConnection);
 }
 
 void MarkdownBlocksModel::frameSwapped()
 {
     // Once per frame at most: rows rendered after this frame took its state wait for the next.
-    if (m_dirty && !m_building && m_shownSinceRender)
+    // A text that has stopped changing stops listening, so the many bubbles at rest cost the
+    // frames nothing.
+    if (!m_dirty)
+        watchFrames(false);
+    else if (!m_building && m_shownSinceRender)
         render();
 }
 
@@ -139,6 +153,7 @@ void MarkdownBlocksModel::render()
     m_shownSinceRender = false;
     applyRows(m_markdown.update(m_text));
     m_frameTimer.start();
+    watchFrames(true);
     emit rendered();
 }
 

@@ -77,6 +77,8 @@ private:
     void applyRows(const QList<MarkdownBlock>& blocks);
     void updateCodeStyle();
     void frameSwapped();
+    // Listens to the window's frames only while the text is changing.
+    void watchFrames(bool watch);
 
     QString m_text;
     QColor m_codeColor;
