@@ -12,9 +12,14 @@
 #include "data/parsers/chatjsonlparser.h"
 #include "importtestsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using BlockingWait::wait;
 using ImportTest::fixture;
@@ -48,6 +53,8 @@ private slots:
     void exportsWhatIsStored();
     void refusesToExport();
     void roundTripsAFile();
+    void failedExportKeepsWhatWasThere_data();
+    void failedExportKeepsWhatWasThere();
     void namesTheFile();
 
 private:
@@ -422,6 +429,69 @@ void TestChatImportExport::roundTripsAFile()
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     QVERIFY(!bytes.endsWith('\n'));
+}
+
+// An export that cannot be completed fails, leaves what was at the path as it was and leaves no
+// file of its own behind.
+void TestChatImportExport::failedExportKeepsWhatWasThere_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("read-only folder") << "read-only folder";
+    QTest::newRow("folder at the path") << "folder at the path";
+    QTest::newRow("write cut short") << "write cut short";
+}
+
+void TestChatImportExport::failedExportKeepsWhatWasThere()
+{
+    QFETCH(QString, obstacle);
+    const Outcome outcome = importFile(writeFile(QStringLiteral("w.jsonl"),
+        (metaLine() + "\n{\"mes\":\"" + QString(500, u'x') + "\"}").toUtf8()));
+    QVERIFY(outcome.chatId);
+    const QString folder = m_dir.filePath(QStringLiteral("out-%1").arg(m_run));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/chat.jsonl");
+    const QByteArray previous = "an earlier export";
+    if (obstacle == QLatin1String("folder at the path"))
+        QVERIFY(QDir().mkdir(target));
+    else
+        ImportTest::writeFile(target, previous);
+
+    const auto writable = QFile::permissions(folder);
+    const auto restoreFolder = qScopeGuard([&] { QFile::setPermissions(folder, writable); });
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit unlimited = limit;
+    const auto restoreLimit = qScopeGuard([&] { setrlimit(RLIMIT_FSIZE, &unlimited); });
+    if (obstacle == QLatin1String("read-only folder")) {
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        if (QFile probe(folder + QStringLiteral("/probe")); probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("this user may write into read-only folders");
+        }
+    } else if (obstacle == QLatin1String("write cut short")) {
+        // Every write past the first 100 bytes of a file fails (EFBIG instead of the signal).
+        std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = 100;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    }
+
+    QString error;
+    try {
+        wait(m_app->chatExportService().exportToPath(*outcome.chatId, target));
+    } catch (const ChatExportException& failure) {
+        error = failure.message();
+    }
+
+    QCOMPARE(error, QStringLiteral("Failed to save the exported file"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("chat.jsonl") });
+    if (obstacle == QLatin1String("folder at the path")) {
+        QVERIFY(QFileInfo(target).isDir());
+    } else {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), previous);
+    }
 }
 
 void TestChatImportExport::namesTheFile()

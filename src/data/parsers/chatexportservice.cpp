@@ -9,9 +9,9 @@
 #include "data/database/daos/messagesdao.h"
 #include "domain/repositories/characterrepository.h"
 #include "domain/repositories/personarepository.h"
+#include "exportfilewriter.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -88,11 +88,10 @@ QCoro::Task<std::optional<QString>> ChatExportService::exportChat(qint64 chatId)
 
 void ChatExportService::writeFile(const QString& path, const QByteArray& bytes)
 {
-    // Written beside the target and renamed over it, so a failed write never leaves half a
-    // file where a good export was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        logger.error(QStringLiteral("Failed to save file"), file.errorString());
+    try {
+        ExportFileWriter::write(path, bytes);
+    } catch (const std::exception& error) {
+        logger.error(QStringLiteral("Failed to save file"), error);
         throw ChatExportException(QStringLiteral("Failed to save the exported file"));
     }
     logger.info(QStringLiteral("Chat exported successfully"));
