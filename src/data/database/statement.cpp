@@ -65,7 +65,7 @@ Statement& Statement::bind(int index, const QVariant& value)
             break;
         }
         case QMetaType::QDateTime: {
-            const QByteArray utf8 = Timestamp::encode(value.toDateTime()).toUtf8();
+            const QByteArray utf8 = Timestamp::encodeUtf8(value.toDateTime());
             rc = sqlite3_bind_text64(
                 m_statement, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
             break;

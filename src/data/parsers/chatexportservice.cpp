@@ -64,17 +64,23 @@ QCoro::Task<QString> ChatExportService::exportToText(qint64 chatId)
     co_return ChatJsonlExporter::exportToJsonl(data);
 }
 
+QCoro::Task<QByteArray> ChatExportService::exportToUtf8(qint64 chatId)
+{
+    const ChatExportData data = co_await gatherExportData(chatId);
+    co_return ChatJsonlExporter::exportToUtf8(data);
+}
+
 QCoro::Task<QString> ChatExportService::exportToPath(qint64 chatId, QString path)
 {
-    const QString text = co_await exportToText(chatId);
-    writeFile(path, text.toUtf8());
+    const QByteArray bytes = co_await exportToUtf8(chatId);
+    writeFile(path, bytes);
     co_return path;
 }
 
 QCoro::Task<std::optional<QString>> ChatExportService::exportChat(qint64 chatId)
 {
     const ChatExportData data = co_await gatherExportData(chatId);
-    const QByteArray bytes = ChatJsonlExporter::exportToJsonl(data).toUtf8();
+    const QByteArray bytes = ChatJsonlExporter::exportToUtf8(data);
     const QString fileName = fileNameFor(data.characterName, QDate::currentDate());
     if (!m_picker)
         co_return std::nullopt;
