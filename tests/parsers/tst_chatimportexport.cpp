@@ -44,6 +44,7 @@ private slots:
     void importsRealFiles();
     void refusesFiles_data();
     void refusesFiles();
+    void readsAByteOrderMark();
     void storesMessagesAndSwipes();
     void keepsAtMostAHundredSwipes();
     void cleansImportedText();
@@ -201,6 +202,14 @@ void TestChatImportExport::refusesFiles()
     QFETCH(QString, error);
     QCOMPARE(importFile(writeFile(name, bytes)).error, error);
     QCOMPARE(rows(QStringLiteral("chats")), 0);
+}
+
+void TestChatImportExport::readsAByteOrderMark()
+{
+    const QByteArray text = "\xEF\xBB\xBF" + (metaLine() + "\n{\"mes\":\"x\"}").toUtf8();
+    const Outcome outcome = importFile(writeFile(QStringLiteral("bom.jsonl"), text));
+    QCOMPARE(outcome.error, QString());
+    QCOMPARE(rows(QStringLiteral("messages")), 1);
 }
 
 void TestChatImportExport::storesMessagesAndSwipes()

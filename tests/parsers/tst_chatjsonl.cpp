@@ -67,6 +67,8 @@ void TestChatJsonl::readsFiles_data()
                                              "\n"
             + message << "Could not read chat metadata (line 1 is not valid JSON)"
                                           << 0;
+    QTest::newRow("Unicode spaces make a blank line")
+        << QString::fromUtf16(u"\u00a0\u3000\t\n") + meta + "\n" + message << "" << 1;
     QTest::newRow("metadata only") << meta + "\n\n"
                                    << "No messages found in file" << 0;
     QTest::newRow("every message broken") << meta + "\n{broken\n" + R"({"is_user":"true"})"

@@ -63,10 +63,12 @@ std::optional<QString> text(const QJsonValue& value)
     return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
-QJsonObject decodeObject(const QString& line)
+// `line` is UTF-8; it is parsed where it lies, without a copy.
+QJsonObject decodeObject(QByteArrayView line)
 {
     QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()), &error);
     if (error.error != QJsonParseError::NoError)
         throw std::invalid_argument(error.errorString().toStdString());
     if (!document.isObject())
@@ -96,14 +98,37 @@ ParsedSummaryData parseSummary(const QJsonValue& value)
     };
 }
 
+// Whether the line holds nothing but white space (as QString::trimmed sees it).
+bool isBlank(QByteArrayView line)
+{
+    for (const char c : line) {
+        if (c == ' ' || (c >= '\t' && c <= '\r'))
+            continue;
+        // Beyond ASCII, Unicode's spaces count too; such lines are rare enough to decode.
+        return uchar(c) >= 0x80 && QString::fromUtf8(line).trimmed().isEmpty();
+    }
+    return true;
+}
+
 } // namespace
 
 ChatParseResult ChatJsonlParser::parseJsonl(const QString& text)
 {
-    QStringList lines;
-    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        if (!line.trimmed().isEmpty())
-            lines.append(line.toString());
+    return parseJsonl(QByteArrayView(text.toUtf8()));
+}
+
+ChatParseResult ChatJsonlParser::parseJsonl(QByteArrayView utf8)
+{
+    // Views into the text, which outlives the parse: no line is copied.
+    QList<QByteArrayView> lines;
+    for (qsizetype start = 0; start <= utf8.size();) {
+        qsizetype end = utf8.indexOf('\n', start);
+        if (end < 0)
+            end = utf8.size();
+        const QByteArrayView line = utf8.sliced(start, end - start);
+        if (!isBlank(line))
+            lines.append(line);
+        start = end + 1;
     }
     if (lines.isEmpty())
         throw ChatImportException(QStringLiteral("The file is empty"));
@@ -130,6 +155,11 @@ ChatParseResult ChatJsonlParser::parseJsonl(const QString& text)
 }
 
 std::optional<ChatMetadata> ChatJsonlParser::parseMetadataLine(const QString& line)
+{
+    return parseMetadataLine(QByteArrayView(line.toUtf8()));
+}
+
+std::optional<ChatMetadata> ChatJsonlParser::parseMetadataLine(QByteArrayView line)
 {
     try {
         const QJsonObject root = decodeObject(line);
@@ -164,6 +194,12 @@ std::optional<ChatMetadata> ChatJsonlParser::parseMetadataLine(const QString& li
 
 std::optional<ParsedMessage> ChatJsonlParser::parseMessageLine(
     const QString& line, LocalTimeCache* times)
+{
+    return parseMessageLine(QByteArrayView(line.toUtf8()), times);
+}
+
+std::optional<ParsedMessage> ChatJsonlParser::parseMessageLine(
+    QByteArrayView line, LocalTimeCache* times)
 {
     try {
         const QJsonObject root = decodeObject(line);
