@@ -179,6 +179,8 @@ void TestChatJsonl::readsDates_data()
 
     QTest::newRow("empty") << "" << QDateTime();
     QTest::newRow("written form") << "2025-03-01T17:04:05.123" << local(2025, 3, 1, 17, 4, 5, 123);
+    QTest::newRow("written form of no real day") << "2025-02-30T17:04:05.123" << QDateTime();
+    QTest::newRow("written form with a letter") << "2025-03-01T17:04:0x.123" << QDateTime();
     QTest::newRow("microseconds") << "2025-03-01T17:04:05.123456"
                                   << local(2025, 3, 1, 17, 4, 5, 123);
     QTest::newRow("date only") << "2025-03-01" << local(2025, 3, 1, 0, 0);

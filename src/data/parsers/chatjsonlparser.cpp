@@ -110,6 +110,32 @@ bool isBlank(QByteArrayView line)
     return true;
 }
 
+// Reads "yyyy-MM-ddTHH:mm:ss.zzz", the form every message of a file written by this program or
+// SillyTavern carries, without the regular expression of the general path. The date and time
+// may still be invalid; nothing for any other form.
+std::optional<std::pair<QDate, QTime>> readOwnForm(const QString& text)
+{
+    static constexpr char pattern[] = "dddd-dd-ddTdd:dd:dd.ddd";
+    if (text.size() != qsizetype(sizeof pattern - 1))
+        return std::nullopt;
+    int fields[7] = {};
+    int field = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (pattern[i] != 'd') {
+            if (c != char16_t(pattern[i]))
+                return std::nullopt;
+            ++field;
+        } else if (c >= u'0' && c <= u'9') {
+            fields[field] = fields[field] * 10 + (c - u'0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    return std::pair { QDate(fields[0], fields[1], fields[2]),
+        QTime(fields[3], fields[4], fields[5], fields[6]) };
+}
+
 } // namespace
 
 ChatParseResult ChatJsonlParser::parseJsonl(const QString& text)
@@ -246,6 +272,11 @@ std::optional<QDateTime> ChatJsonlParser::parseDate(const QString& text, LocalTi
     };
     if (text.isEmpty())
         return std::nullopt;
+    if (const std::optional<std::pair<QDate, QTime>> own = readOwnForm(text)) {
+        if (own->first.isValid() && own->second.isValid())
+            return local(own->first, own->second);
+        return std::nullopt;
+    }
 
     // Extended or basic ISO-8601: date, optional time with fraction, optional zone.
     static const QRegularExpression iso(
