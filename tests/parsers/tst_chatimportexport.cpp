@@ -54,6 +54,7 @@ private slots:
     void exportsWhatIsStored();
     void refusesToExport();
     void roundTripsAFile();
+    void exportReplacesTheFileALinkNames();
     void failedExportKeepsWhatWasThere_data();
     void failedExportKeepsWhatWasThere();
     void namesTheFile();
@@ -438,6 +439,30 @@ void TestChatImportExport::roundTripsAFile()
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     QVERIFY(!bytes.endsWith('\n'));
+}
+
+void TestChatImportExport::exportReplacesTheFileALinkNames()
+{
+    const Outcome outcome = importFile(
+        writeFile(QStringLiteral("l.jsonl"), (metaLine() + "\n{\"mes\":\"x\"}").toUtf8()));
+    QVERIFY(outcome.chatId);
+    const QString folder = m_dir.filePath(QStringLiteral("linked-%1").arg(m_run));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = ImportTest::writeFile(folder + QStringLiteral("/real.jsonl"), "old");
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QString link = folder + QStringLiteral("/link.jsonl");
+    QVERIFY(QFile::link(file, link));
+
+    wait(m_app->chatExportService().exportToPath(*outcome.chatId, link));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().endsWith(R"("swipes":["x"]})"));
+    // The replaced file keeps its permissions.
+    QCOMPARE(QFile::permissions(file) & QFileDevice::Permissions(0x7077),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QCOMPARE(
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
 }
 
 // An export that cannot be completed fails, leaves what was at the path as it was and leaves no

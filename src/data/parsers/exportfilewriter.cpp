@@ -40,9 +40,11 @@ QString openUnusedSibling(QFile& file, const QString& target)
 
 void ExportFileWriter::write(const QString& path, const QByteArray& bytes)
 {
-    // A link is followed, so the file it points to gets the new text and the link stays.
-    const QFileInfo target(path);
-    const QString finalPath = target.isSymLink() ? target.symLinkTarget() : path;
+    // Links are followed, so the file they point to gets the new text and the links stay.
+    QFileInfo target(path);
+    for (int depth = 0; depth < 32 && target.isSymLink(); ++depth)
+        target.setFile(target.symLinkTarget());
+    const QString finalPath = target.isSymLink() ? path : target.filePath();
 
     QFile file;
     const QString partPath = openUnusedSibling(file, finalPath);
