@@ -176,13 +176,13 @@ void ExportChat10000Messages(benchmark::State& state)
 }
 BENCHMARK(ExportChat10000Messages)->Unit(benchmark::kMillisecond);
 
-// The export without the file: reading the chat back and writing its text.
+// The export without the file: reading the chat back and writing its bytes.
 void ExportChatText10000Messages(benchmark::State& state)
 {
     Fixture& f = fixture();
     const ProcessCpu cpu(state);
     for (auto _ : state)
-        benchmark::DoNotOptimize(wait(f.app->chatExportService().exportToText(f.chat)));
+        benchmark::DoNotOptimize(wait(f.app->chatExportService().exportToUtf8(f.chat)));
 }
 BENCHMARK(ExportChatText10000Messages)->Unit(benchmark::kMillisecond);
 

@@ -12,9 +12,14 @@
 #include "data/parsers/chatjsonlparser.h"
 #include "importtestsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using BlockingWait::wait;
 using ImportTest::fixture;
@@ -39,6 +44,7 @@ private slots:
     void importsRealFiles();
     void refusesFiles_data();
     void refusesFiles();
+    void readsAByteOrderMark();
     void storesMessagesAndSwipes();
     void keepsAtMostAHundredSwipes();
     void cleansImportedText();
@@ -48,6 +54,9 @@ private slots:
     void exportsWhatIsStored();
     void refusesToExport();
     void roundTripsAFile();
+    void exportReplacesTheFileALinkNames();
+    void failedExportKeepsWhatWasThere_data();
+    void failedExportKeepsWhatWasThere();
     void namesTheFile();
 
 private:
@@ -194,6 +203,14 @@ void TestChatImportExport::refusesFiles()
     QFETCH(QString, error);
     QCOMPARE(importFile(writeFile(name, bytes)).error, error);
     QCOMPARE(rows(QStringLiteral("chats")), 0);
+}
+
+void TestChatImportExport::readsAByteOrderMark()
+{
+    const QByteArray text = "\xEF\xBB\xBF" + (metaLine() + "\n{\"mes\":\"x\"}").toUtf8();
+    const Outcome outcome = importFile(writeFile(QStringLiteral("bom.jsonl"), text));
+    QCOMPARE(outcome.error, QString());
+    QCOMPARE(rows(QStringLiteral("messages")), 1);
 }
 
 void TestChatImportExport::storesMessagesAndSwipes()
@@ -422,6 +439,93 @@ void TestChatImportExport::roundTripsAFile()
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     QVERIFY(!bytes.endsWith('\n'));
+}
+
+void TestChatImportExport::exportReplacesTheFileALinkNames()
+{
+    const Outcome outcome = importFile(
+        writeFile(QStringLiteral("l.jsonl"), (metaLine() + "\n{\"mes\":\"x\"}").toUtf8()));
+    QVERIFY(outcome.chatId);
+    const QString folder = m_dir.filePath(QStringLiteral("linked-%1").arg(m_run));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = ImportTest::writeFile(folder + QStringLiteral("/real.jsonl"), "old");
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QString link = folder + QStringLiteral("/link.jsonl");
+    QVERIFY(QFile::link(file, link));
+
+    wait(m_app->chatExportService().exportToPath(*outcome.chatId, link));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().endsWith(R"("swipes":["x"]})"));
+    // The replaced file keeps its permissions.
+    QCOMPARE(QFile::permissions(file) & QFileDevice::Permissions(0x7077),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QCOMPARE(
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+}
+
+// An export that cannot be completed fails, leaves what was at the path as it was and leaves no
+// file of its own behind.
+void TestChatImportExport::failedExportKeepsWhatWasThere_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("read-only folder") << "read-only folder";
+    QTest::newRow("folder at the path") << "folder at the path";
+    QTest::newRow("write cut short") << "write cut short";
+}
+
+void TestChatImportExport::failedExportKeepsWhatWasThere()
+{
+    QFETCH(QString, obstacle);
+    const Outcome outcome = importFile(writeFile(QStringLiteral("w.jsonl"),
+        (metaLine() + "\n{\"mes\":\"" + QString(500, u'x') + "\"}").toUtf8()));
+    QVERIFY(outcome.chatId);
+    const QString folder = m_dir.filePath(QStringLiteral("out-%1").arg(m_run));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/chat.jsonl");
+    const QByteArray previous = "an earlier export";
+    if (obstacle == QLatin1String("folder at the path"))
+        QVERIFY(QDir().mkdir(target));
+    else
+        ImportTest::writeFile(target, previous);
+
+    const auto writable = QFile::permissions(folder);
+    const auto restoreFolder = qScopeGuard([&] { QFile::setPermissions(folder, writable); });
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit unlimited = limit;
+    const auto restoreLimit = qScopeGuard([&] { setrlimit(RLIMIT_FSIZE, &unlimited); });
+    if (obstacle == QLatin1String("read-only folder")) {
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        if (QFile probe(folder + QStringLiteral("/probe")); probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("this user may write into read-only folders");
+        }
+    } else if (obstacle == QLatin1String("write cut short")) {
+        // Every write past the first 100 bytes of a file fails (EFBIG instead of the signal).
+        std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = 100;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    }
+
+    QString error;
+    try {
+        wait(m_app->chatExportService().exportToPath(*outcome.chatId, target));
+    } catch (const ChatExportException& failure) {
+        error = failure.message();
+    }
+
+    QCOMPARE(error, QStringLiteral("Failed to save the exported file"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("chat.jsonl") });
+    if (obstacle == QLatin1String("folder at the path")) {
+        QVERIFY(QFileInfo(target).isDir());
+    } else {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), previous);
+    }
 }
 
 void TestChatImportExport::namesTheFile()

@@ -37,6 +37,8 @@ private slots:
     void readsDates_data();
     void readsDates();
     void writesTheLayout();
+    void escapesText_data();
+    void escapesText();
     void writtenChatsReadBack();
 };
 
@@ -65,6 +67,8 @@ void TestChatJsonl::readsFiles_data()
                                              "\n"
             + message << "Could not read chat metadata (line 1 is not valid JSON)"
                                           << 0;
+    QTest::newRow("Unicode spaces make a blank line")
+        << QString::fromUtf16(u"\u00a0\u3000\t\n") + meta + "\n" + message << "" << 1;
     QTest::newRow("metadata only") << meta + "\n\n"
                                    << "No messages found in file" << 0;
     QTest::newRow("every message broken") << meta + "\n{broken\n" + R"({"is_user":"true"})"
@@ -175,6 +179,8 @@ void TestChatJsonl::readsDates_data()
 
     QTest::newRow("empty") << "" << QDateTime();
     QTest::newRow("written form") << "2025-03-01T17:04:05.123" << local(2025, 3, 1, 17, 4, 5, 123);
+    QTest::newRow("written form of no real day") << "2025-02-30T17:04:05.123" << QDateTime();
+    QTest::newRow("written form with a letter") << "2025-03-01T17:04:0x.123" << QDateTime();
     QTest::newRow("microseconds") << "2025-03-01T17:04:05.123456"
                                   << local(2025, 3, 1, 17, 4, 5, 123);
     QTest::newRow("date only") << "2025-03-01" << local(2025, 3, 1, 0, 0);
@@ -237,6 +243,55 @@ void TestChatJsonl::writesTheLayout()
     // The creation time, in local time, whatever zone it is handed over in.
     QCOMPARE(ChatJsonlExporter::toStDate(local(2024, 12, 31, 23, 59).toUTC()),
         QStringLiteral("2024-12-31@23h59m"));
+}
+
+// The bytes a message's text is written as: UTF-8, with JSON escapes where UTF-8 alone would
+// lose or break something.
+void TestChatJsonl::escapesText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("plain") << "plain text" << QByteArray(R"("plain text")");
+    QTest::newRow("quotes and backslashes")
+        << R"(say "hi" \ bye)" << QByteArray(R"("say \"hi\" \\ bye")");
+    QTest::newRow("line breaks and tabs") << "a\nb\r\nc\td" << QByteArray(R"("a\nb\r\nc\td")");
+    QTest::newRow("other control characters")
+        << QString::fromUtf16(u"\u0001x\u001f") << QByteArray(R"("\u0001x\u001f")");
+    QTest::newRow("accents and CJK") << QString::fromUtf8("Séraphine 白羽")
+                                     << QByteArray("\"S\xc3\xa9raphine \xe7\x99\xbd\xe7\xbe\xbd\"");
+    QTest::newRow("character outside the BMP") << QString::fromUtf8("a\xf0\x9f\x98\x80"
+                                                                    "b")
+                                               << QByteArray("\"a\xf0\x9f\x98\x80"
+                                                             "b\"");
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    QTest::newRow("lone high surrogate")
+        << QString(QLatin1Char('a')) + high + QLatin1Char('b') << QByteArray(R"("a\ud83db")");
+    QTest::newRow("lone low surrogate at the end")
+        << QString(QLatin1Char('a')) + low << QByteArray(R"("a\ude00")");
+    QTest::newRow("swapped halves") << QString(low) + high << QByteArray(R"("\ude00\ud83d")");
+}
+
+void TestChatJsonl::escapesText()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, written);
+    const ChatExportData data { .characterName = "K",
+        .userName = "U",
+        .createDate = local(2025, 1, 1, 0, 0),
+        .appVersion = "0.3.0",
+        .messages = { { .name = "U",
+            .isUser = true,
+            .mes = text,
+            .sendDate = local(2025, 1, 1, 0, 0, 1),
+            .swipes = { text } } } };
+    const QByteArray bytes = ChatJsonlExporter::exportToUtf8(data);
+    const QByteArray line = bytes.mid(bytes.indexOf('\n') + 1);
+    QCOMPARE(line,
+        R"({"name":"U","is_user":true,"mes":)" + written
+            + R"(,"send_date":"2025-01-01T00:00:01.000","swipe_id":0,"swipes":[)" + written + "]}");
+    QCOMPARE(ChatJsonlExporter::exportToJsonl(data), QString::fromUtf8(bytes));
 }
 
 void TestChatJsonl::writtenChatsReadBack()

@@ -34,6 +34,18 @@ QString decodeNumericReferences(const QString& text, const QRegularExpression& r
     return result;
 }
 
+// Whether three line feeds follow each other somewhere. Searches for the single character,
+// which Qt does many at a time; a search for the three together took several times as long.
+bool hasLineFeedRun(QStringView text)
+{
+    for (qsizetype at = text.indexOf(u'\n'); at >= 0 && at + 2 < text.size();
+         at = text.indexOf(u'\n', at + 1)) {
+        if (text[at + 1] == u'\n' && text[at + 2] == u'\n')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString sanitizeHtml(const QString& text)
@@ -57,7 +69,7 @@ QString sanitizeHtml(const QString& text)
     // Without "<" or "&" there is no tag and no reference: only the line feeds and the ends
     // change. Most chat text is like that, and the expressions cost most of an import.
     if (!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('&'))) {
-        if (text.contains(QLatin1String("\n\n\n")))
+        if (hasLineFeedRun(text))
             result.replace(manyLineFeeds, QStringLiteral("\n\n"));
         return result.trimmed();
     }

@@ -23,6 +23,7 @@ Statement::Statement(Statement&& other) noexcept
     , m_writesNoted(other.m_writesNoted)
     , m_columnNames(std::move(other.m_columnNames))
     , m_nextColumn(other.m_nextColumn)
+    , m_boundTexts(std::move(other.m_boundTexts))
 {
 }
 
@@ -64,23 +65,30 @@ Statement& Statement::bind(int index, const QVariant& value)
                 m_statement, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
             break;
         }
-        case QMetaType::QDateTime: {
-            const QByteArray utf8 = Timestamp::encode(value.toDateTime()).toUtf8();
-            rc = sqlite3_bind_text64(
-                m_statement, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-            break;
-        }
-        default: {
-            const QByteArray utf8 = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(
-                m_statement, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-            break;
-        }
+        case QMetaType::QDateTime:
+            bindText(index, Timestamp::encodeUtf8(value.toDateTime()));
+            return *this;
+        default:
+            bindText(index, value.toString().toUtf8());
+            return *this;
         }
     }
     if (rc != SQLITE_OK)
         m_connection.throwError(rc);
     return *this;
+}
+
+void Statement::bindText(int index, QByteArray utf8)
+{
+    // A chat import binds megabytes of text; SQLite's own copy of each would double that.
+    const int rc = sqlite3_bind_text64(
+        m_statement, index, utf8.constData(), quint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc != SQLITE_OK)
+        m_connection.throwError(rc);
+    if (m_boundTexts.size() < size_t(index))
+        m_boundTexts.resize(size_t(sqlite3_bind_parameter_count(m_statement)));
+    // Only now is the text bound before (if any) let go: SQLite holds the new one.
+    m_boundTexts[size_t(index - 1)] = std::move(utf8);
 }
 
 Statement& Statement::bindAll(const QVariantList& values)
@@ -115,6 +123,9 @@ void Statement::reset()
 {
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
+    // Only after the bindings are cleared: until then SQLite may read the texts.
+    for (QByteArray& text : m_boundTexts)
+        text.clear();
     m_writesNoted = false;
 }
 

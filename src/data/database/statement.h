@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 struct sqlite3_stmt;
 class Connection;
@@ -68,4 +69,10 @@ private:
     // usually hits the column after the previous one.
     mutable QStringList m_columnNames;
     mutable int m_nextColumn = 0;
+    // The UTF-8 of the texts bound, by parameter: SQLite reads them where they lie rather than
+    // copying each, so they are kept until the binding is cleared or replaced (reset(), another
+    // bind() to the same place) or the statement is finalized.
+    std::vector<QByteArray> m_boundTexts;
+
+    void bindText(int index, QByteArray utf8);
 };

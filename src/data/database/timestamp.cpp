@@ -1,5 +1,7 @@
 #include "timestamp.h"
 
+#include "core/extensions/datetimex.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -43,7 +45,16 @@ namespace Timestamp {
 
 QString encode(const QDateTime& time)
 {
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+    return QString::fromLatin1(encodeUtf8(time));
+}
+
+QByteArray encodeUtf8(const QDateTime& time)
+{
+    QByteArray text;
+    text.reserve(24);
+    DateTimeX::appendIsoMilliseconds(text, time.toUTC());
+    text += 'Z';
+    return text;
 }
 
 QString now()

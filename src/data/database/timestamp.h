@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -17,6 +18,8 @@
 namespace Timestamp {
 
 QString encode(const QDateTime& time);
+// The same text as encode(), as UTF-8 for binding.
+QByteArray encodeUtf8(const QDateTime& time);
 QString now();
 
 // Returns an invalid QDateTime for text that is not a time stamp.

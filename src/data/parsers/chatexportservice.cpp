@@ -9,9 +9,9 @@
 #include "data/database/daos/messagesdao.h"
 #include "domain/repositories/characterrepository.h"
 #include "domain/repositories/personarepository.h"
+#include "exportfilewriter.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -64,17 +64,23 @@ QCoro::Task<QString> ChatExportService::exportToText(qint64 chatId)
     co_return ChatJsonlExporter::exportToJsonl(data);
 }
 
+QCoro::Task<QByteArray> ChatExportService::exportToUtf8(qint64 chatId)
+{
+    const ChatExportData data = co_await gatherExportData(chatId);
+    co_return ChatJsonlExporter::exportToUtf8(data);
+}
+
 QCoro::Task<QString> ChatExportService::exportToPath(qint64 chatId, QString path)
 {
-    const QString text = co_await exportToText(chatId);
-    writeFile(path, text.toUtf8());
+    const QByteArray bytes = co_await exportToUtf8(chatId);
+    writeFile(path, bytes);
     co_return path;
 }
 
 QCoro::Task<std::optional<QString>> ChatExportService::exportChat(qint64 chatId)
 {
     const ChatExportData data = co_await gatherExportData(chatId);
-    const QByteArray bytes = ChatJsonlExporter::exportToJsonl(data).toUtf8();
+    const QByteArray bytes = ChatJsonlExporter::exportToUtf8(data);
     const QString fileName = fileNameFor(data.characterName, QDate::currentDate());
     if (!m_picker)
         co_return std::nullopt;
@@ -88,11 +94,10 @@ QCoro::Task<std::optional<QString>> ChatExportService::exportChat(qint64 chatId)
 
 void ChatExportService::writeFile(const QString& path, const QByteArray& bytes)
 {
-    // Written beside the target and renamed over it, so a failed write never leaves half a
-    // file where a good export was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        logger.error(QStringLiteral("Failed to save file"), file.errorString());
+    try {
+        ExportFileWriter::write(path, bytes);
+    } catch (const std::exception& error) {
+        logger.error(QStringLiteral("Failed to save file"), error);
         throw ChatExportException(QStringLiteral("Failed to save the exported file"));
     }
     logger.info(QStringLiteral("Chat exported successfully"));

@@ -2,6 +2,7 @@
 
 #include "chatexportdata.h"
 
+#include <QByteArray>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -31,6 +32,8 @@ public:
 
     // The chat as a file's text.
     QCoro::Task<QString> exportToText(qint64 chatId);
+    // The same as the file's bytes (UTF-8).
+    QCoro::Task<QByteArray> exportToUtf8(qint64 chatId);
     // Writes the chat to `path`, replacing any file there; returns the path.
     QCoro::Task<QString> exportToPath(qint64 chatId, QString path);
     // The name offered in the save dialog: the character's name made safe, and today's date.

@@ -59,14 +59,14 @@ ChatParseResult ChatImportService::parseFile(const QString& path)
     }
     ImportFileGuard::throwIfFileTooLarge<ChatImportException>(
         QString::fromLatin1(ImportLimits::chatLabel), path, ImportLimits::chatBytes);
-    QString text;
+    QByteArray text;
     try {
-        text = TextFileReader::readUtf8(path);
+        text = TextFileReader::readUtf8Bytes(path);
     } catch (const std::exception& error) {
         logger.error(QStringLiteral("Error reading JSONL file"), error);
         throw ChatImportException(QStringLiteral("Could not read the selected file"));
     }
-    ChatParseResult result = ChatJsonlParser::parseJsonl(text);
+    ChatParseResult result = ChatJsonlParser::parseJsonl(QByteArrayView(text));
     if (result.messages.size() > ImportLimits::maxChatMessages) {
         throw ChatImportException(QStringLiteral("Too many messages (%1). Maximum is 10000.")
                                       .arg(result.messages.size()));

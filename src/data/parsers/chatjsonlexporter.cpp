@@ -1,20 +1,37 @@
 #include "chatjsonlexporter.h"
 
+#include "core/extensions/datetimex.h"
 #include "core/extensions/localtimecache.h"
 #include "core/utils/orderedjson.h"
 
 #include <QJsonValue>
+#include <QStringEncoder>
+
+#include <algorithm>
 
 namespace {
 
 using Members = QList<std::pair<QString, QString>>;
 
-// Appends a JSON string literal. Written by hand, and runs of characters that need no escape
-// are copied in one piece: a chat of ten thousand messages is mostly such runs.
-void appendJson(QString& out, QStringView value)
+// Appends text that needs no escape as UTF-8, straight into `out`.
+void appendUtf8(QByteArray& out, QStringView text)
+{
+    if (text.isEmpty())
+        return;
+    // Stateless: every run handed over is whole, surrogate pairs included.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const qsizetype at = out.size();
+    out.resize(at + encoder.requiredSpace(text.size()));
+    const char* end = encoder.appendToBuffer(out.data() + at, text);
+    out.truncate(end - out.constData());
+}
+
+// Appends a JSON string literal in UTF-8. Written by hand, and runs of characters that need no
+// escape are encoded in one piece: a chat of ten thousand messages is mostly such runs.
+void appendJson(QByteArray& out, QStringView value)
 {
     static const char hex[] = "0123456789abcdef";
-    out += QLatin1Char('"');
+    out += '"';
     const qsizetype size = value.size();
     qsizetype run = 0;
     for (qsizetype i = 0; i < size; ++i) {
@@ -26,43 +43,43 @@ void appendJson(QString& out, QStringView value)
             ++i;
             continue;
         }
-        out += value.mid(run, i - run);
+        appendUtf8(out, value.mid(run, i - run));
         run = i + 1;
         switch (c) {
         case u'"':
-            out += QLatin1String("\\\"");
+            out += "\\\"";
             continue;
         case u'\\':
-            out += QLatin1String("\\\\");
+            out += "\\\\";
             continue;
         case u'\n':
-            out += QLatin1String("\\n");
+            out += "\\n";
             continue;
         case u'\r':
-            out += QLatin1String("\\r");
+            out += "\\r";
             continue;
         case u'\t':
-            out += QLatin1String("\\t");
+            out += "\\t";
             continue;
         default:
             break;
         }
         // Control characters and unpaired surrogate halves as escapes, so nothing is lost on
         // the way through UTF-8.
-        out += QLatin1String("\\u");
+        out += "\\u";
         for (int shift = 12; shift >= 0; shift -= 4)
-            out += QLatin1Char(hex[(c >> shift) & 0xF]);
+            out += hex[(c >> shift) & 0xF];
     }
-    out += value.mid(run);
-    out += QLatin1Char('"');
+    appendUtf8(out, value.mid(run));
+    out += '"';
 }
 
 QString json(const QString& value)
 {
-    QString out;
+    QByteArray out;
     out.reserve(value.size() + 8);
     appendJson(out, value);
-    return out;
+    return QString::fromUtf8(out);
 }
 
 QString json(bool value)
@@ -79,15 +96,28 @@ QString json(qint64 value)
 
 QString ChatJsonlExporter::exportToJsonl(const ChatExportData& data)
 {
-    // One buffer for the whole file, sized for it up front.
+    return QString::fromUtf8(exportToUtf8(data));
+}
+
+QByteArray ChatJsonlExporter::exportToUtf8(const ChatExportData& data)
+{
+    // One buffer for the whole file, sized for it up front (for text that is mostly ASCII),
+    // with room for the longest text's worst case so its encoding never outgrows the buffer.
     qsizetype size = 0;
-    for (const MessageExportData& message : data.messages)
+    qsizetype longest = 0;
+    for (const MessageExportData& message : data.messages) {
         size += lineSize(message);
-    QString out = buildMetadataLine(data);
-    out.reserve(out.size() + size);
+        longest = std::max(longest, message.mes.size());
+        for (const QString& swipe : message.swipes)
+            longest = std::max(longest, swipe.size());
+        if (message.thinking)
+            longest = std::max(longest, message.thinking->size());
+    }
+    QByteArray out = buildMetadataLine(data).toUtf8();
+    out.reserve(out.size() + size + 3 * longest);
     LocalTimeCache times;
     for (const MessageExportData& message : data.messages) {
-        out += QLatin1Char('\n');
+        out += '\n';
         appendMessageLine(out, message, &times);
     }
     return out;
@@ -121,10 +151,10 @@ QString ChatJsonlExporter::buildMetadataLine(const ChatExportData& data)
 
 QString ChatJsonlExporter::buildMessageLine(const MessageExportData& message, LocalTimeCache* times)
 {
-    QString line;
+    QByteArray line;
     line.reserve(lineSize(message));
     appendMessageLine(line, message, times);
-    return line;
+    return QString::fromUtf8(line);
 }
 
 qsizetype ChatJsonlExporter::lineSize(const MessageExportData& message)
@@ -139,31 +169,31 @@ qsizetype ChatJsonlExporter::lineSize(const MessageExportData& message)
 }
 
 void ChatJsonlExporter::appendMessageLine(
-    QString& out, const MessageExportData& message, LocalTimeCache* times)
+    QByteArray& out, const MessageExportData& message, LocalTimeCache* times)
 {
-    out += QLatin1String("{\"name\":");
+    out += "{\"name\":";
     appendJson(out, message.name);
-    out += QLatin1String(",\"is_user\":");
-    out += json(message.isUser);
-    out += QLatin1String(",\"mes\":");
+    out += message.isUser ? ",\"is_user\":true" : ",\"is_user\":false";
+    out += ",\"mes\":";
     appendJson(out, message.mes);
-    out += QLatin1String(",\"send_date\":");
-    appendJson(out, toIsoDate(message.sendDate, times));
-    out += QLatin1String(",\"swipe_id\":");
-    out += json(message.swipeId);
-    out += QLatin1String(",\"swipes\":[");
+    out += ",\"send_date\":\"";
+    DateTimeX::appendIsoMilliseconds(
+        out, times ? times->toLocal(message.sendDate) : message.sendDate.toLocalTime());
+    out += "\",\"swipe_id\":";
+    out += QByteArray::number(message.swipeId);
+    out += ",\"swipes\":[";
     for (qsizetype i = 0; i < message.swipes.size(); ++i) {
         if (i > 0)
-            out += QLatin1Char(',');
+            out += ',';
         appendJson(out, message.swipes.at(i));
     }
-    out += QLatin1Char(']');
+    out += ']';
     if (message.thinking) {
-        out += QLatin1String(",\"extra\":{\"loomwell_thinking\":");
+        out += ",\"extra\":{\"loomwell_thinking\":";
         appendJson(out, *message.thinking);
-        out += QLatin1Char('}');
+        out += '}';
     }
-    out += QLatin1Char('}');
+    out += '}';
 }
 
 QString ChatJsonlExporter::toStDate(const QDateTime& time)

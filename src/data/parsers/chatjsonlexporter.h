@@ -2,6 +2,7 @@
 
 #include "chatexportdata.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -12,14 +13,16 @@ class LocalTimeCache;
 class ChatJsonlExporter {
 public:
     static QString exportToJsonl(const ChatExportData& data);
+    // The same text as UTF-8, the file's bytes.
+    static QByteArray exportToUtf8(const ChatExportData& data);
 
     static QString buildMetadataLine(const ChatExportData& data);
     // With `times`, the date is converted to local time through it.
     static QString buildMessageLine(
         const MessageExportData& message, LocalTimeCache* times = nullptr);
-    // Appends the message's line, without a line feed.
+    // Appends the message's line in UTF-8, without a line feed.
     static void appendMessageLine(
-        QString& out, const MessageExportData& message, LocalTimeCache* times);
+        QByteArray& out, const MessageExportData& message, LocalTimeCache* times);
     // The local time as "YYYY-MM-DD@HHhMMm".
     static QString toStDate(const QDateTime& time);
     // The local time as ISO-8601 with milliseconds and no zone.

@@ -63,10 +63,12 @@ std::optional<QString> text(const QJsonValue& value)
     return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
-QJsonObject decodeObject(const QString& line)
+// `line` is UTF-8; it is parsed where it lies, without a copy.
+QJsonObject decodeObject(QByteArrayView line)
 {
     QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()), &error);
     if (error.error != QJsonParseError::NoError)
         throw std::invalid_argument(error.errorString().toStdString());
     if (!document.isObject())
@@ -96,14 +98,63 @@ ParsedSummaryData parseSummary(const QJsonValue& value)
     };
 }
 
+// Whether the line holds nothing but white space (as QString::trimmed sees it).
+bool isBlank(QByteArrayView line)
+{
+    for (const char c : line) {
+        if (c == ' ' || (c >= '\t' && c <= '\r'))
+            continue;
+        // Beyond ASCII, Unicode's spaces count too; such lines are rare enough to decode.
+        return uchar(c) >= 0x80 && QString::fromUtf8(line).trimmed().isEmpty();
+    }
+    return true;
+}
+
+// Reads "yyyy-MM-ddTHH:mm:ss.zzz", the form every message of a file written by this program or
+// SillyTavern carries, without the regular expression of the general path. The date and time
+// may still be invalid; nothing for any other form.
+std::optional<std::pair<QDate, QTime>> readOwnForm(const QString& text)
+{
+    static constexpr char pattern[] = "dddd-dd-ddTdd:dd:dd.ddd";
+    if (text.size() != qsizetype(sizeof pattern - 1))
+        return std::nullopt;
+    int fields[7] = {};
+    int field = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (pattern[i] != 'd') {
+            if (c != char16_t(pattern[i]))
+                return std::nullopt;
+            ++field;
+        } else if (c >= u'0' && c <= u'9') {
+            fields[field] = fields[field] * 10 + (c - u'0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    return std::pair { QDate(fields[0], fields[1], fields[2]),
+        QTime(fields[3], fields[4], fields[5], fields[6]) };
+}
+
 } // namespace
 
 ChatParseResult ChatJsonlParser::parseJsonl(const QString& text)
 {
-    QStringList lines;
-    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        if (!line.trimmed().isEmpty())
-            lines.append(line.toString());
+    return parseJsonl(QByteArrayView(text.toUtf8()));
+}
+
+ChatParseResult ChatJsonlParser::parseJsonl(QByteArrayView utf8)
+{
+    // Views into the text, which outlives the parse: no line is copied.
+    QList<QByteArrayView> lines;
+    for (qsizetype start = 0; start <= utf8.size();) {
+        qsizetype end = utf8.indexOf('\n', start);
+        if (end < 0)
+            end = utf8.size();
+        const QByteArrayView line = utf8.sliced(start, end - start);
+        if (!isBlank(line))
+            lines.append(line);
+        start = end + 1;
     }
     if (lines.isEmpty())
         throw ChatImportException(QStringLiteral("The file is empty"));
@@ -130,6 +181,11 @@ ChatParseResult ChatJsonlParser::parseJsonl(const QString& text)
 }
 
 std::optional<ChatMetadata> ChatJsonlParser::parseMetadataLine(const QString& line)
+{
+    return parseMetadataLine(QByteArrayView(line.toUtf8()));
+}
+
+std::optional<ChatMetadata> ChatJsonlParser::parseMetadataLine(QByteArrayView line)
 {
     try {
         const QJsonObject root = decodeObject(line);
@@ -164,6 +220,12 @@ std::optional<ChatMetadata> ChatJsonlParser::parseMetadataLine(const QString& li
 
 std::optional<ParsedMessage> ChatJsonlParser::parseMessageLine(
     const QString& line, LocalTimeCache* times)
+{
+    return parseMessageLine(QByteArrayView(line.toUtf8()), times);
+}
+
+std::optional<ParsedMessage> ChatJsonlParser::parseMessageLine(
+    QByteArrayView line, LocalTimeCache* times)
 {
     try {
         const QJsonObject root = decodeObject(line);
@@ -210,6 +272,11 @@ std::optional<QDateTime> ChatJsonlParser::parseDate(const QString& text, LocalTi
     };
     if (text.isEmpty())
         return std::nullopt;
+    if (const std::optional<std::pair<QDate, QTime>> own = readOwnForm(text)) {
+        if (own->first.isValid() && own->second.isValid())
+            return local(own->first, own->second);
+        return std::nullopt;
+    }
 
     // Extended or basic ISO-8601: date, optional time with fraction, optional zone.
     static const QRegularExpression iso(

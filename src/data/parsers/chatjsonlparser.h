@@ -2,6 +2,7 @@
 
 #include "chatparseresult.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -16,10 +17,15 @@ class ChatJsonlParser {
 public:
     // Throws ChatImportException.
     static ChatParseResult parseJsonl(const QString& text);
+    // The same from the file's UTF-8 bytes, read where they lie.
+    static ChatParseResult parseJsonl(QByteArrayView utf8);
     static std::optional<ChatMetadata> parseMetadataLine(const QString& line);
+    static std::optional<ChatMetadata> parseMetadataLine(QByteArrayView utf8Line);
     // With `times`, the date of the message is converted through it (see parseDate).
     static std::optional<ParsedMessage> parseMessageLine(
         const QString& line, LocalTimeCache* times = nullptr);
+    static std::optional<ParsedMessage> parseMessageLine(
+        QByteArrayView utf8Line, LocalTimeCache* times = nullptr);
     // ISO-8601 (with a zone, a UTC time; without, local), else the first short date
     // "YYYY-MM-DD@HHhMMm" anywhere in the text (local); else nothing. With `times`, a local
     // reading comes back as the same instant in UTC, converted through that cache.

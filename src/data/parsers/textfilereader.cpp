@@ -5,17 +5,43 @@
 
 #include <stdexcept>
 
-QString TextFileReader::readUtf8(const QString& path)
+namespace {
+
+QByteArray readAll(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw std::runtime_error(file.errorString().toStdString());
+    return bytes;
+}
+
+QString decode(const QByteArray& bytes)
+{
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw std::runtime_error("the file is not valid UTF-8 text");
     return text;
+}
+
+} // namespace
+
+QString TextFileReader::readUtf8(const QString& path)
+{
+    return decode(readAll(path));
+}
+
+QByteArray TextFileReader::readUtf8Bytes(const QString& path)
+{
+    QByteArray bytes = readAll(path);
+    if (!bytes.isValidUtf8()) {
+        // The decoder's reading, which also lets an incomplete sequence at the very end go.
+        return decode(bytes).toUtf8();
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return bytes;
 }

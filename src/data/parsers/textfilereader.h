@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Reads a whole file as UTF-8 text for the importers. Throws std::runtime_error with a plain
@@ -8,4 +9,6 @@
 class TextFileReader {
 public:
     static QString readUtf8(const QString& path);
+    // The same text, kept as its UTF-8 bytes.
+    static QByteArray readUtf8Bytes(const QString& path);
 };
