@@ -87,141 +87,158 @@ QString ChatOptionsModel::entryDisplayName(const QString& name, const QStringLis
     return QStringLiteral("Unnamed Entry");
 }
 
-void ChatOptionsModel::loadPersonas()
+namespace {
+
+// Each list's rows, read on the database worker; a failure throws and becomes a notice.
+QCoro::Task<QVariantList> personaRows(AppContext& context, qint64 chatId)
 {
-    runLoadPersonas();
+    const ChatEntity chat = co_await context.chatRepository().getChatById(chatId);
+    const QList<PersonaEntity> personas = co_await context.personaRepository().getAllPersonas();
+    QVariantList rows;
+    rows.append(QVariantMap {
+        { QStringLiteral("id"), 0 },
+        { QStringLiteral("name"), QStringLiteral("Default Persona") },
+        { QStringLiteral("description"), QStringLiteral("Use your default persona") },
+        { QStringLiteral("isDefault"), false },
+        { QStringLiteral("selected"), !chat.personaId().has_value() },
+    });
+    for (const PersonaEntity& persona : personas) {
+        rows.append(QVariantMap {
+            { QStringLiteral("id"), persona.id() },
+            { QStringLiteral("name"), persona.name() },
+            { QStringLiteral("description"), persona.description() },
+            { QStringLiteral("isDefault"), persona.isDefault() },
+            { QStringLiteral("selected"), chat.personaId() == persona.id() },
+        });
+    }
+    co_return rows;
 }
 
-QCoro::Task<void> ChatOptionsModel::runLoadPersonas()
+QCoro::Task<QVariantList> systemPromptRows(AppContext& context, qint64 chatId)
 {
-    if (!m_context)
-        co_return;
-    QPointer<ChatOptionsModel> self(this);
-    AppContext* context = m_context;
-    const qint64 chatId = m_chatId;
-    try {
-        const ChatEntity chat = co_await context->chatRepository().getChatById(chatId);
-        const QList<PersonaEntity> personas
-            = co_await context->personaRepository().getAllPersonas();
-        if (!self)
-            co_return;
-        QVariantList rows;
+    const ChatEntity chat = co_await context.chatRepository().getChatById(chatId);
+    const QList<SystemPromptEntity> prompts
+        = co_await context.systemPromptRepository().getAllSystemPrompts();
+    QVariantList rows;
+    rows.append(QVariantMap {
+        { QStringLiteral("id"), 0 },
+        { QStringLiteral("name"), QStringLiteral("None (use character default)") },
+        { QStringLiteral("typeLabel"), QStringLiteral("Use the character card's built-in prompt") },
+        { QStringLiteral("icon"), QStringLiteral("block") },
+        { QStringLiteral("isDefault"), false },
+        { QStringLiteral("selected"), !chat.systemPromptId().has_value() },
+    });
+    for (const SystemPromptEntity& prompt : prompts) {
+        const auto [icon, label] = promptTypeLook(prompt.type());
         rows.append(QVariantMap {
-            { QStringLiteral("id"), 0 },
-            { QStringLiteral("name"), QStringLiteral("Default Persona") },
-            { QStringLiteral("description"), QStringLiteral("Use your default persona") },
-            { QStringLiteral("isDefault"), false },
-            { QStringLiteral("selected"), !chat.personaId().has_value() },
+            { QStringLiteral("id"), prompt.id() },
+            { QStringLiteral("name"), prompt.name() },
+            { QStringLiteral("typeLabel"), label },
+            { QStringLiteral("icon"), icon },
+            { QStringLiteral("isDefault"), prompt.isDefault() },
+            { QStringLiteral("selected"), chat.systemPromptId() == prompt.id() },
         });
-        for (const PersonaEntity& persona : personas) {
-            rows.append(QVariantMap {
-                { QStringLiteral("id"), persona.id() },
-                { QStringLiteral("name"), persona.name() },
-                { QStringLiteral("description"), persona.description() },
-                { QStringLiteral("isDefault"), persona.isDefault() },
-                { QStringLiteral("selected"), chat.personaId() == persona.id() },
-            });
-        }
-        m_personas = rows;
-        emit personasChanged();
-    } catch (...) {
-        if (self)
-            emit notice(QStringLiteral("Failed to load personas: ") + currentExceptionMessage());
     }
+    co_return rows;
+}
+
+QCoro::Task<QVariantList> lorebookRows(AppContext& context, qint64 chatId)
+{
+    const QList<db::Lorebook> all = co_await context.lorebooksDao().getAllLorebooks();
+    const QList<db::Lorebook> linked = co_await context.lorebooksDao().getLorebooksForChat(chatId);
+    QSet<qint64> linkedIds;
+    for (const db::Lorebook& book : linked)
+        linkedIds.insert(book.id);
+    QVariantList rows;
+    for (const db::Lorebook& book : all) {
+        rows.append(QVariantMap {
+            { QStringLiteral("id"), book.id },
+            { QStringLiteral("name"), book.name },
+            { QStringLiteral("description"), book.description },
+            { QStringLiteral("linked"), linkedIds.contains(book.id) },
+        });
+    }
+    co_return rows;
+}
+
+QCoro::Task<QVariantList> activeEntryRows(AppContext& context, qint64 chatId)
+{
+    QVariantList rows;
+    // The last generation's activation is the freshest answer while the chat is open.
+    const std::shared_ptr<ChatNotifier> notifier = context.chatNotifier(chatId);
+    if (const auto& result = notifier->state().lastLorebookResult) {
+        for (const MatchedEntryInfo& match : result->matchedEntries) {
+            rows.append(activeEntryRow(match.entry.id(), match.entry.constant(),
+                match.entry.lorebookId(), match.lorebookName,
+                ChatOptionsModel::entryDisplayName(match.entry.name(), match.entry.keys()),
+                match.remainingTtl));
+        }
+        co_return rows;
+    }
+    const ChatEntity chat = co_await context.chatRepository().getChatById(chatId);
+    QList<db::Lorebook> books = co_await context.lorebooksDao().getLorebooksForChat(chatId);
+    books += co_await context.lorebooksDao().getGlobalLorebooks();
+    books += co_await context.lorebooksDao().getLorebooksForCharacter(chat.characterId());
+    const QList<db::ActiveLorebookEntry> active
+        = co_await context.activeLorebookEntriesDao().getActiveEntriesForChat(chatId);
+    QHash<qint64, qint64> remaining;
+    for (const db::ActiveLorebookEntry& entry : active)
+        remaining.insert(entry.lorebookEntryId, entry.remainingTtl);
+    QSet<qint64> seen;
+    for (const db::Lorebook& book : books) {
+        if (seen.contains(book.id))
+            continue;
+        seen.insert(book.id);
+        const QList<LorebookEntryEntity> entries
+            = co_await context.lorebookRepository().getEntriesForLorebook(book.id);
+        for (const LorebookEntryEntity& entry : entries) {
+            if (!entry.isEnabled())
+                continue;
+            const QString name = ChatOptionsModel::entryDisplayName(entry.name(), entry.keys());
+            if (entry.constant())
+                rows.append(activeEntryRow(entry.id(), true, book.id, book.name, name, 0));
+            else if (remaining.contains(entry.id()))
+                rows.append(activeEntryRow(
+                    entry.id(), false, book.id, book.name, name, remaining.value(entry.id())));
+        }
+    }
+    co_return rows;
+}
+
+} // namespace
+
+void ChatOptionsModel::loadPersonas()
+{
+    loadList(personaRows, &ChatOptionsModel::m_personas, &ChatOptionsModel::personasChanged,
+        QStringLiteral("Failed to load personas: "));
 }
 
 void ChatOptionsModel::loadSystemPrompts()
 {
-    runLoadSystemPrompts();
-}
-
-QCoro::Task<void> ChatOptionsModel::runLoadSystemPrompts()
-{
-    if (!m_context)
-        co_return;
-    QPointer<ChatOptionsModel> self(this);
-    AppContext* context = m_context;
-    const qint64 chatId = m_chatId;
-    try {
-        const ChatEntity chat = co_await context->chatRepository().getChatById(chatId);
-        const QList<SystemPromptEntity> prompts
-            = co_await context->systemPromptRepository().getAllSystemPrompts();
-        if (!self)
-            co_return;
-        QVariantList rows;
-        rows.append(QVariantMap {
-            { QStringLiteral("id"), 0 },
-            { QStringLiteral("name"), QStringLiteral("None (use character default)") },
-            { QStringLiteral("typeLabel"),
-                QStringLiteral("Use the character card's built-in prompt") },
-            { QStringLiteral("icon"), QStringLiteral("block") },
-            { QStringLiteral("isDefault"), false },
-            { QStringLiteral("selected"), !chat.systemPromptId().has_value() },
-        });
-        for (const SystemPromptEntity& prompt : prompts) {
-            const auto [icon, label] = promptTypeLook(prompt.type());
-            rows.append(QVariantMap {
-                { QStringLiteral("id"), prompt.id() },
-                { QStringLiteral("name"), prompt.name() },
-                { QStringLiteral("typeLabel"), label },
-                { QStringLiteral("icon"), icon },
-                { QStringLiteral("isDefault"), prompt.isDefault() },
-                { QStringLiteral("selected"), chat.systemPromptId() == prompt.id() },
-            });
-        }
-        m_systemPrompts = rows;
-        emit systemPromptsChanged();
-    } catch (...) {
-        if (self)
-            emit notice(
-                QStringLiteral("Failed to load system prompts: ") + currentExceptionMessage());
-    }
+    loadList(systemPromptRows, &ChatOptionsModel::m_systemPrompts,
+        &ChatOptionsModel::systemPromptsChanged, QStringLiteral("Failed to load system prompts: "));
 }
 
 void ChatOptionsModel::loadLorebooks()
 {
-    runLoadLorebooks();
+    reloadLorebooks();
 }
 
-QCoro::Task<void> ChatOptionsModel::runLoadLorebooks()
+QCoro::Task<void> ChatOptionsModel::reloadLorebooks()
 {
-    if (!m_context)
-        co_return;
-    QPointer<ChatOptionsModel> self(this);
-    AppContext* context = m_context;
-    const qint64 chatId = m_chatId;
-    try {
-        const QList<db::Lorebook> all = co_await context->lorebooksDao().getAllLorebooks();
-        const QList<db::Lorebook> linked
-            = co_await context->lorebooksDao().getLorebooksForChat(chatId);
-        if (!self)
-            co_return;
-        QSet<qint64> linkedIds;
-        for (const db::Lorebook& book : linked)
-            linkedIds.insert(book.id);
-        QVariantList rows;
-        for (const db::Lorebook& book : all) {
-            rows.append(QVariantMap {
-                { QStringLiteral("id"), book.id },
-                { QStringLiteral("name"), book.name },
-                { QStringLiteral("description"), book.description },
-                { QStringLiteral("linked"), linkedIds.contains(book.id) },
-            });
-        }
-        m_lorebooks = rows;
-        emit lorebooksChanged();
-    } catch (...) {
-        if (self)
-            emit notice(QStringLiteral("Failed to load lorebooks: ") + currentExceptionMessage());
-    }
+    return loadList(lorebookRows, &ChatOptionsModel::m_lorebooks,
+        &ChatOptionsModel::lorebooksChanged, QStringLiteral("Failed to load lorebooks: "));
 }
 
 void ChatOptionsModel::loadActiveEntries()
 {
-    runLoadActiveEntries();
+    loadList(activeEntryRows, &ChatOptionsModel::m_activeEntries,
+        &ChatOptionsModel::activeEntriesChanged,
+        QStringLiteral("Failed to load lorebook entries: "));
 }
 
-QCoro::Task<void> ChatOptionsModel::runLoadActiveEntries()
+QCoro::Task<void> ChatOptionsModel::loadList(RowsLoader load, QVariantList ChatOptionsModel::*list,
+    void (ChatOptionsModel::*changed)(), QString failurePrefix)
 {
     if (!m_context)
         co_return;
@@ -230,54 +247,16 @@ QCoro::Task<void> ChatOptionsModel::runLoadActiveEntries()
     const qint64 chatId = m_chatId;
     QVariantList rows;
     try {
-        // The last generation's activation is the freshest answer while the chat is open.
-        const std::shared_ptr<ChatNotifier> notifier = context->chatNotifier(chatId);
-        if (const auto& result = notifier->state().lastLorebookResult) {
-            for (const MatchedEntryInfo& match : result->matchedEntries) {
-                rows.append(activeEntryRow(match.entry.id(), match.entry.constant(),
-                    match.entry.lorebookId(), match.lorebookName,
-                    entryDisplayName(match.entry.name(), match.entry.keys()), match.remainingTtl));
-            }
-        } else {
-            const ChatEntity chat = co_await context->chatRepository().getChatById(chatId);
-            QList<db::Lorebook> books
-                = co_await context->lorebooksDao().getLorebooksForChat(chatId);
-            books += co_await context->lorebooksDao().getGlobalLorebooks();
-            books += co_await context->lorebooksDao().getLorebooksForCharacter(chat.characterId());
-            const QList<db::ActiveLorebookEntry> active
-                = co_await context->activeLorebookEntriesDao().getActiveEntriesForChat(chatId);
-            QHash<qint64, qint64> remaining;
-            for (const db::ActiveLorebookEntry& entry : active)
-                remaining.insert(entry.lorebookEntryId, entry.remainingTtl);
-            QSet<qint64> seen;
-            for (const db::Lorebook& book : books) {
-                if (seen.contains(book.id))
-                    continue;
-                seen.insert(book.id);
-                const QList<LorebookEntryEntity> entries
-                    = co_await context->lorebookRepository().getEntriesForLorebook(book.id);
-                for (const LorebookEntryEntity& entry : entries) {
-                    if (!entry.isEnabled())
-                        continue;
-                    const QString name = entryDisplayName(entry.name(), entry.keys());
-                    if (entry.constant())
-                        rows.append(activeEntryRow(entry.id(), true, book.id, book.name, name, 0));
-                    else if (remaining.contains(entry.id()))
-                        rows.append(activeEntryRow(entry.id(), false, book.id, book.name, name,
-                            remaining.value(entry.id())));
-                }
-            }
-        }
+        rows = co_await load(*context, chatId);
     } catch (...) {
         if (self)
-            emit notice(
-                QStringLiteral("Failed to load lorebook entries: ") + currentExceptionMessage());
+            emit notice(failurePrefix + currentExceptionMessage());
         co_return;
     }
     if (!self)
         co_return;
-    m_activeEntries = rows;
-    emit activeEntriesChanged();
+    this->*list = rows;
+    emit(this->*changed)();
 }
 
 void ChatOptionsModel::choosePersona(qint64 personaId)
@@ -337,7 +316,7 @@ QCoro::Task<void> ChatOptionsModel::runSetLorebookLinked(qint64 lorebookId, bool
             emit notice(QStringLiteral("Failed to update lorebooks: ") + currentExceptionMessage());
     }
     if (self)
-        co_await runLoadLorebooks();
+        co_await reloadLorebooks();
 }
 
 void ChatOptionsModel::deleteChat()

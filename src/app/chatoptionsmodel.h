@@ -66,10 +66,11 @@ signals:
     void notice(const QString& text);
 
 private:
-    QCoro::Task<void> runLoadPersonas();
-    QCoro::Task<void> runLoadSystemPrompts();
-    QCoro::Task<void> runLoadLorebooks();
-    QCoro::Task<void> runLoadActiveEntries();
+    using RowsLoader = QCoro::Task<QVariantList> (*)(AppContext&, qint64 chatId);
+    // Loads one list's rows into `list` and announces it; a failure becomes a notice.
+    QCoro::Task<void> loadList(RowsLoader load, QVariantList ChatOptionsModel::*list,
+        void (ChatOptionsModel::*changed)(), QString failurePrefix);
+    QCoro::Task<void> reloadLorebooks();
     // Stores the chat as `change` makes it from its stored form.
     QCoro::Task<void> runUpdateChat(
         std::function<ChatEntity(const ChatEntity&)> change, QString failurePrefix);
