@@ -51,7 +51,11 @@ private slots:
     void importsTheSummary();
     void failedImportStoresNothing();
     void messageLimitIsCheckedBeforeStoring();
+    void checkpointsAfterTheImport_data();
+    void checkpointsAfterTheImport();
     void exportsWhatIsStored();
+    void exportsStoredBytes_data();
+    void exportsStoredBytes();
     void refusesToExport();
     void roundTripsAFile();
     void exportReplacesTheFileALinkNames();
@@ -357,6 +361,47 @@ void TestChatImportExport::messageLimitIsCheckedBeforeStoring()
         QStringLiteral("chat import is too large (50.0 MB). Maximum chat import size is 50.0 MB."));
 }
 
+// The import's commit leaves the log to a job of its own; whatever the outcome, the automatic
+// checkpoint is in force again afterwards, or the log would grow with every later write.
+void TestChatImportExport::checkpointsAfterTheImport_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("stored") << false;
+    QTest::newRow("refused by the database") << true;
+}
+
+void TestChatImportExport::checkpointsAfterTheImport()
+{
+    QFETCH(bool, refused);
+    auto autoCheckpoint = [](Connection& c) { return c.autoCheckpointPages(); };
+    const int pages = TestDatabase::runNow(m_app->database(), autoCheckpoint);
+    QVERIFY(pages > 0);
+    if (refused) {
+        auto trap = [](Connection& c) {
+            c.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON message_alternatives "
+                                     "BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        };
+        TestDatabase::runNow(m_app->database(), trap);
+    }
+    auto checkpoint
+        = [](Connection& c) { c.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); };
+    TestDatabase::runNow(m_app->database(), checkpoint);
+    const QString databaseFile = m_app->database().path();
+    const qint64 sizeBefore = QFileInfo(databaseFile).size();
+
+    QString text = metaLine();
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("\n{\"swipes\":[\"%1\"]}")
+                    .arg(QString(400, QLatin1Char('a' + i % 26)));
+    const Outcome outcome = importFile(writeFile(QStringLiteral("c.jsonl"), text.toUtf8()));
+    QCOMPARE(outcome.chatId.has_value(), !refused);
+    QCOMPARE(TestDatabase::runNow(m_app->database(), autoCheckpoint), pages);
+    // Far below the automatic threshold, so only the import's own checkpoint (run before this
+    // later job) can have brought the chat's pages into the database file.
+    if (!refused)
+        QVERIFY(QFileInfo(databaseFile).size() > sizeBefore);
+}
+
 void TestChatImportExport::exportsWhatIsStored()
 {
     const QString text = metaLine(QStringLiteral(R"("title":"T")")) + "\n"
@@ -387,6 +432,56 @@ void TestChatImportExport::exportsWhatIsStored()
         qPrintable(lines[2]));
     QVERIFY(lines[2].endsWith(QStringLiteral(
         R"(","swipe_id":2,"swipes":["a","b","c"],"extra":{"loomwell_thinking":"th"}})")));
+}
+
+// Stored text is written from the bytes SQLite holds; what QString would have changed on the way
+// (bytes that are not UTF-8, a leading byte order mark) is written as it was before.
+void TestChatImportExport::exportsStoredBytes_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("escapes") << QByteArray("a\"b\\c\nd\re\tf\x01g\x1f")
+                             << QByteArray(R"("a\"b\\c\nd\re\tf\u0001g\u001f")");
+    QTest::newRow("NUL") << QByteArray("a\0b", 3) << QByteArray(R"("a\u0000b")");
+    QTest::newRow("multibyte") << QByteArray("S\xc3\xa9 \xe7\x99\xbd \xf0\x9f\x98\x80")
+                               << QByteArray("\"S\xc3\xa9 \xe7\x99\xbd \xf0\x9f\x98\x80\"");
+    QTest::newRow("not UTF-8") << QByteArray("a\xff\"") << QByteArray("\"a\xef\xbf\xbd\\\"\"");
+    QTest::newRow("leading byte order mark")
+        << QByteArray("\xef\xbb\xbfhi\xef\xbb\xbf") << QByteArray("\"hi\xef\xbb\xbf\"");
+}
+
+void TestChatImportExport::exportsStoredBytes()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, written);
+    const Outcome outcome = importFile(writeFile(QStringLiteral("b.jsonl"),
+        (metaLine() + R"(
+{"is_user":true,"mes":"u"}
+{"swipes":["a","b"],"extra":{"loomwell_thinking":"t"}})")
+            .toUtf8()));
+    QVERIFY(outcome.chatId);
+    auto body = [stored, chatId = *outcome.chatId](Connection& c) {
+        const QString text = QStringLiteral("CAST(? AS TEXT)");
+        c.execute(QStringLiteral("UPDATE messages SET content = %1, thinking_content = %1 "
+                                 "WHERE chat_id = ?")
+                      .arg(text),
+            { stored, stored, chatId });
+        c.execute(QStringLiteral("UPDATE message_alternatives SET content = %1 WHERE message_id "
+                                 "IN (SELECT id FROM messages WHERE chat_id = ?)")
+                      .arg(text),
+            { stored, chatId });
+    };
+    TestDatabase::runNow(m_app->database(), body);
+
+    const QList<QByteArray> lines
+        = wait(m_app->chatExportService().exportToUtf8(*outcome.chatId)).split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[1].contains(R"("mes":)" + written + R"(,"send_date")"), lines[1].constData());
+    QVERIFY(lines[1].contains(R"("swipes":[)" + written + "]"));
+    QVERIFY(lines[2].contains(R"("mes":)" + written));
+    QVERIFY(lines[2].contains(R"("swipes":[)" + written + ',' + written + "]"));
+    QVERIFY(lines[2].contains(R"("extra":{"loomwell_thinking":)" + written + "}"));
 }
 
 void TestChatImportExport::refusesToExport()

@@ -1,6 +1,7 @@
 #include "appdatabase.h"
 
 #include "core/errors/databaseexception.h"
+#include "core/utils/logger.h"
 #include "schema.h"
 #include "schemamigrator.h"
 
@@ -8,6 +9,12 @@
 #include <QPointer>
 
 #include <sqlite3.h>
+
+namespace {
+
+const Logger logger("AppDatabase");
+
+} // namespace
 
 // Lives on the worker thread and owns the connection there.
 class AppDatabase::Worker : public QObject {
@@ -63,6 +70,23 @@ std::exception_ptr AppDatabase::closedError()
 {
     return std::make_exception_ptr(DatabaseException(
         SQLITE_MISUSE, SQLITE_MISUSE, QStringLiteral("The database has been closed")));
+}
+
+void AppDatabase::checkpointInBackground()
+{
+    runDetached(
+        this,
+        [](Connection& connection) {
+            try {
+                connection.ensureOpen();
+                // PASSIVE: copies what it can without waiting for anyone.
+                connection.execute(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            } catch (const std::exception& error) {
+                logger.warning(
+                    QStringLiteral("Checkpoint failed: ") + QString::fromUtf8(error.what()));
+            }
+        },
+        [] {});
 }
 
 void AppDatabase::runDetached(

@@ -50,6 +50,11 @@ public:
     void runDetached(
         QObject* context, std::function<void(Connection&)> job, std::function<void()> done);
 
+    // Copies the write-ahead log into the database file as a job of its own, behind the jobs
+    // already handed over. A failure is only logged: the next commit past the automatic
+    // threshold tries again.
+    void checkpointInBackground();
+
     // Closes the connection and stops the worker; waits for the jobs already handed over. Later
     // calls to run() fail. Called by the destructor too; callers still awaiting a job at that
     // point are not resumed, so close only once the work that matters has been awaited.

@@ -110,6 +110,18 @@ QVariant Connection::selectValue(const QString& sql, const QVariantList& argumen
     return statement.value(0);
 }
 
+int Connection::autoCheckpointPages()
+{
+    return selectValue(QStringLiteral("PRAGMA wal_autocheckpoint")).toInt();
+}
+
+void Connection::setAutoCheckpointPages(int pages) noexcept
+{
+    // Only registers SQLite's commit hook; it returns SQLITE_OK whatever it is given.
+    if (m_handle)
+        sqlite3_wal_autocheckpoint(m_handle, pages);
+}
+
 qint64 Connection::lastInsertRowId() const
 {
     return sqlite3_last_insert_rowid(m_handle);

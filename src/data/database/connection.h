@@ -46,6 +46,11 @@ public:
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant selectValue(const QString& sql, const QVariantList& arguments = {});
 
+    // The log size, in pages, past which a commit also copies the log into the database file
+    // (0: never). Setting it cannot fail.
+    int autoCheckpointPages();
+    void setAutoCheckpointPages(int pages) noexcept;
+
     qint64 lastInsertRowId() const;
     int changes() const;
     bool inTransaction() const;

@@ -66,10 +66,10 @@ Statement& Statement::bind(int index, const QVariant& value)
             break;
         }
         case QMetaType::QDateTime:
-            bindText(index, Timestamp::encodeUtf8(value.toDateTime()));
+            keepText(index, Timestamp::encodeUtf8(value.toDateTime()));
             return *this;
         default:
-            bindText(index, value.toString().toUtf8());
+            keepText(index, value.toString().toUtf8());
             return *this;
         }
     }
@@ -78,8 +78,39 @@ Statement& Statement::bind(int index, const QVariant& value)
     return *this;
 }
 
-void Statement::bindText(int index, QByteArray utf8)
+Statement& Statement::bindInt64(int index, qint64 value)
 {
+    const int rc = sqlite3_bind_int64(m_statement, index, value);
+    if (rc != SQLITE_OK)
+        m_connection.throwError(rc);
+    return *this;
+}
+
+Statement& Statement::bindNull(int index)
+{
+    const int rc = sqlite3_bind_null(m_statement, index);
+    if (rc != SQLITE_OK)
+        m_connection.throwError(rc);
+    return *this;
+}
+
+Statement& Statement::bindText(int index, QStringView text)
+{
+    keepText(index, text.toUtf8());
+    return *this;
+}
+
+Statement& Statement::bindUtf8(int index, const QByteArray& utf8)
+{
+    keepText(index, utf8);
+    return *this;
+}
+
+void Statement::keepText(int index, QByteArray utf8)
+{
+    // Null bytes would bind SQL NULL; a null text is still text.
+    if (utf8.isNull())
+        utf8 = QByteArray("");
     // A chat import binds megabytes of text; SQLite's own copy of each would double that.
     const int rc = sqlite3_bind_text64(
         m_statement, index, utf8.constData(), quint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
@@ -185,6 +216,12 @@ QByteArray Statement::blob(int column) const
     const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
     const int size = sqlite3_column_bytes(m_statement, column);
     return QByteArray(data, size);
+}
+
+QByteArrayView Statement::utf8(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
 }
 
 QDateTime Statement::dateTime(int column) const

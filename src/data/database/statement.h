@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QSet>
 #include <QString>
@@ -27,6 +28,13 @@ public:
 
     Statement& bind(int index, const QVariant& value);
     Statement& bindAll(const QVariantList& values);
+    // Typed forms for rows bound by the thousand, without a QVariant per value. A null QString
+    // is bound as empty text, as bind() does.
+    Statement& bindInt64(int index, qint64 value);
+    Statement& bindNull(int index);
+    Statement& bindText(int index, QStringView text);
+    // Text already in UTF-8; the bytes are kept (shared, not copied) while SQLite may read them.
+    Statement& bindUtf8(int index, const QByteArray& utf8);
 
     // Advances to the next row; false once the statement has finished.
     bool step();
@@ -43,6 +51,8 @@ public:
     double real(int column) const;
     QString text(int column) const;
     QByteArray blob(int column) const;
+    // The text as SQLite holds it (UTF-8), without a conversion; valid until the next step().
+    QByteArrayView utf8(int column) const;
     bool flag(int column) const { return int64(column) != 0; }
     QDateTime dateTime(int column) const;
     QVariant value(int column) const;
@@ -74,5 +84,5 @@ private:
     // bind() to the same place) or the statement is finalized.
     std::vector<QByteArray> m_boundTexts;
 
-    void bindText(int index, QByteArray utf8);
+    void keepText(int index, QByteArray utf8);
 };

@@ -110,7 +110,7 @@ QCoro::Task<ChatExportData> ChatExportService::gatherExportData(qint64 chatId)
     try {
         const db::Chat chat = co_await m_chats.getChatById(chatId);
         const CharacterEntity character = co_await m_characters.getCharacterById(chat.characterId);
-        const QList<db::Message> messages = co_await m_messages.getMessagesForChat(chatId);
+        const QList<MessageForExport> messages = co_await m_messages.getMessagesForExport(chatId);
         empty = messages.isEmpty();
         if (!empty) {
             QString userName = QStringLiteral("User");
@@ -123,26 +123,25 @@ QCoro::Task<ChatExportData> ChatExportService::gatherExportData(qint64 chatId)
                     userName = QStringLiteral("User");
                 }
             }
-            const auto alternatives = co_await m_messages.getAlternativesForChat(chatId);
             data.characterName = character.name();
             data.userName = userName;
             data.title = chat.title;
             data.createDate = chat.createdAt;
             data.appVersion = QString::fromLatin1(appVersion);
             data.messages.reserve(messages.size());
-            for (const db::Message& message : messages) {
-                const bool isUser = message.role == QLatin1String("user");
-                MessageExportData line { .name = isUser ? userName : character.name(),
-                    .isUser = isUser,
+            for (const MessageForExport& message : messages) {
+                MessageExportData line { .name = message.isUser ? userName : data.characterName,
+                    .isUser = message.isUser,
                     .sendDate = message.createdAt,
                     .swipeId = 0,
-                    .swipes = { message.content },
-                    .thinking = message.thinkingContent };
-                const auto found = alternatives.constFind(message.id);
-                if (!isUser && found != alternatives.cend() && !found->isEmpty()) {
+                    .swipes = { ExportText::fromUtf8(message.content) } };
+                if (message.thinkingContent)
+                    line.thinking = ExportText::fromUtf8(*message.thinkingContent);
+                if (!message.isUser && !message.alternatives.isEmpty()) {
                     line.swipes.clear();
-                    for (const db::MessageAlternative& alternative : *found)
-                        line.swipes.append(alternative.content);
+                    line.swipes.reserve(message.alternatives.size());
+                    for (const QByteArray& alternative : message.alternatives)
+                        line.swipes.append(ExportText::fromUtf8(alternative));
                     line.swipeId = std::clamp<qint64>(
                         message.activeAlternativeIndex, 0, line.swipes.size() - 1);
                 }

@@ -83,21 +83,16 @@ QCoro::Task<qint64> ChatImportService::persistImport(ChatParseResult result, qin
     chat.createdAt = metadata.createDate.value_or(now);
     chat.updatedAt = now;
 
-    QList<db::MessagesCompanion> messages;
-    QMap<int, QList<db::MessageAlternativesCompanion>> alternatives;
+    QList<ImportedMessage> messages;
     messages.reserve(result.messages.size());
-    for (int i = 0; i < result.messages.size(); ++i) {
-        const ParsedMessage& parsed = result.messages.at(i);
-        const QDateTime createdAt = parsed.sendDate.value_or(now);
-        const QString content = sanitizeHtml(parsed.mes);
-        const std::optional<QString> thinking = sanitized(parsed.thinking);
-        db::MessagesCompanion message = db::MessagesCompanion::insert(
-            0, parsed.isUser ? QStringLiteral("user") : QStringLiteral("assistant"), content, i);
-        message.thinkingContent = thinking;
+    for (const ParsedMessage& parsed : std::as_const(result.messages)) {
+        ImportedMessage& message = messages.emplace_back();
+        message.isUser = parsed.isUser;
+        message.content = sanitizeHtml(parsed.mes);
+        message.thinkingContent = sanitized(parsed.thinking);
         message.activeAlternativeIndex = parsed.swipeId;
-        message.tokenCount = TokenEstimate::count(content);
-        message.createdAt = createdAt;
-        messages.append(message);
+        message.tokenCount = TokenEstimate::count(message.content);
+        message.createdAt = parsed.sendDate.value_or(now);
         if (parsed.isUser)
             continue;
 
@@ -110,25 +105,20 @@ QCoro::Task<qint64> ChatImportService::persistImport(ChatParseResult result, qin
         if (parsed.swipeId >= maxSwipes) {
             kept.last() = parsed.swipeId;
             message.activeAlternativeIndex = maxSwipes - 1;
-            messages.last() = message;
         }
-        QList<db::MessageAlternativesCompanion> swipes;
-        for (qsizetype index = 0; index < kept.size(); ++index) {
-            const qsizetype j = kept.at(index);
-            const QString swipe = sanitizeHtml(parsed.swipes.at(j));
-            db::MessageAlternativesCompanion alternative
-                = db::MessageAlternativesCompanion::insert(0, index, swipe);
-            alternative.thinkingContent = j == parsed.swipeId ? thinking : std::nullopt;
-            alternative.tokenCount = TokenEstimate::count(swipe);
-            alternative.createdAt = createdAt;
-            swipes.append(alternative);
+        message.alternatives.reserve(kept.size());
+        for (const qsizetype j : std::as_const(kept)) {
+            ImportedMessage::Alternative& alternative = message.alternatives.emplace_back();
+            alternative.content = sanitizeHtml(parsed.swipes.at(j));
+            alternative.thinkingContent
+                = j == parsed.swipeId ? message.thinkingContent : std::nullopt;
+            alternative.tokenCount = TokenEstimate::count(alternative.content);
         }
-        alternatives.insert(i, swipes);
     }
 
     qint64 chatId = 0;
     try {
-        chatId = co_await m_messages.batchInsertChatWithMessages(chat, messages, alternatives);
+        chatId = co_await m_messages.importChat(chat, messages);
     } catch (const std::exception& error) {
         logger.error(QStringLiteral("Failed to persist imported chat"), error);
         throw ChatImportException(QStringLiteral("Failed to save the imported chat"));
@@ -149,6 +139,7 @@ QCoro::Task<qint64> ChatImportService::persistImport(ChatParseResult result, qin
                 + QString::fromUtf8(error.what()));
         }
     }
+    m_messages.checkpointAfterImport();
     logger.info(QStringLiteral("Imported chat \"%1\" with %2 messages (id: %3)")
                     .arg(metadata.characterName)
                     .arg(result.messages.size())

@@ -74,6 +74,63 @@ void appendJson(QByteArray& out, QStringView value)
     out += '"';
 }
 
+// The same for UTF-8, escaped byte by byte: in valid UTF-8 every byte below 0x80 is the
+// character itself, so only those need a look.
+void appendJson(QByteArray& out, QByteArrayView utf8)
+{
+    // QString::fromUtf8 replaces what is not UTF-8 and drops a leading byte order mark; such
+    // text goes that way, so the file stays what it was when the texts were read as QString.
+    if (utf8.startsWith("\xEF\xBB\xBF") || !utf8.isValidUtf8()) {
+        const QString text = QString::fromUtf8(utf8);
+        appendJson(out, QStringView(text));
+        return;
+    }
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const qsizetype size = utf8.size();
+    const char* data = utf8.data();
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = uchar(data[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(data + run, i - run);
+        run = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            continue;
+        case '\\':
+            out += "\\\\";
+            continue;
+        case '\n':
+            out += "\\n";
+            continue;
+        case '\r':
+            out += "\\r";
+            continue;
+        case '\t':
+            out += "\\t";
+            continue;
+        default:
+            break;
+        }
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 0xF];
+    }
+    out.append(data + run, size - run);
+    out += '"';
+}
+
+void appendText(QByteArray& out, const ExportText& text)
+{
+    if (text.isUtf8())
+        appendJson(out, QByteArrayView(text.utf8()));
+    else
+        appendJson(out, QStringView(text.text()));
+}
+
 QString json(const QString& value)
 {
     QByteArray out;
@@ -105,13 +162,15 @@ QByteArray ChatJsonlExporter::exportToUtf8(const ChatExportData& data)
     // with room for the longest text's worst case so its encoding never outgrows the buffer.
     qsizetype size = 0;
     qsizetype longest = 0;
+    // UTF-8 texts are appended as they are and need no such room.
+    const auto utf16Size = [](const ExportText& text) { return text.isUtf8() ? 0 : text.size(); };
     for (const MessageExportData& message : data.messages) {
         size += lineSize(message);
-        longest = std::max(longest, message.mes.size());
-        for (const QString& swipe : message.swipes)
-            longest = std::max(longest, swipe.size());
+        longest = std::max(longest, utf16Size(message.mes));
+        for (const ExportText& swipe : message.swipes)
+            longest = std::max(longest, utf16Size(swipe));
         if (message.thinking)
-            longest = std::max(longest, message.thinking->size());
+            longest = std::max(longest, utf16Size(*message.thinking));
     }
     QByteArray out = buildMetadataLine(data).toUtf8();
     out.reserve(out.size() + size + 3 * longest);
@@ -161,7 +220,7 @@ qsizetype ChatJsonlExporter::lineSize(const MessageExportData& message)
 {
     // The keys, the date and a few escapes.
     qsizetype size = 160 + message.name.size() + message.mes.size();
-    for (const QString& swipe : message.swipes)
+    for (const ExportText& swipe : message.swipes)
         size += swipe.size() + 3;
     if (message.thinking)
         size += message.thinking->size();
@@ -175,7 +234,7 @@ void ChatJsonlExporter::appendMessageLine(
     appendJson(out, message.name);
     out += message.isUser ? ",\"is_user\":true" : ",\"is_user\":false";
     out += ",\"mes\":";
-    appendJson(out, message.mes);
+    appendText(out, message.mes);
     out += ",\"send_date\":\"";
     DateTimeX::appendIsoMilliseconds(
         out, times ? times->toLocal(message.sendDate) : message.sendDate.toLocalTime());
@@ -185,12 +244,12 @@ void ChatJsonlExporter::appendMessageLine(
     for (qsizetype i = 0; i < message.swipes.size(); ++i) {
         if (i > 0)
             out += ',';
-        appendJson(out, message.swipes.at(i));
+        appendText(out, message.swipes.at(i));
     }
     out += ']';
     if (message.thinking) {
         out += ",\"extra\":{\"loomwell_thinking\":";
-        appendJson(out, *message.thinking);
+        appendText(out, *message.thinking);
         out += '}';
     }
     out += '}';

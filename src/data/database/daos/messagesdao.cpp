@@ -30,6 +30,52 @@ qint64 countOf(Connection& connection, const QString& sql, const QVariantList& a
     return connection.selectValue(sql, arguments).toLongLong();
 }
 
+// Settings for a write of thousands of rows in one transaction, given back afterwards (also when
+// the write fails).
+class LargeWrite {
+public:
+    enum class Checkpoint {
+        AsUsual,
+        // The commit does not copy the log into the database file even past the automatic
+        // threshold: the caller has it done as a job of its own (checkpointAfterImport).
+        // That copy is not needed for durability, only to keep the log short.
+        Deferred,
+    };
+
+    LargeWrite(Connection& connection, Checkpoint checkpoint)
+        : m_connection(connection)
+        // A chat of thousands of messages changes far more pages than the default page cache
+        // holds; each page pushed out of it mid-batch would be written to the log again every
+        // time it changes after that.
+        , m_cacheSize(connection.selectValue(QStringLiteral("PRAGMA cache_size")).toLongLong())
+    {
+        if (checkpoint == Checkpoint::Deferred)
+            m_autoCheckpointPages = connection.autoCheckpointPages();
+        connection.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+        if (m_autoCheckpointPages)
+            connection.setAutoCheckpointPages(0);
+    }
+    LargeWrite(const LargeWrite&) = delete;
+    LargeWrite& operator=(const LargeWrite&) = delete;
+
+    ~LargeWrite()
+    {
+        // First, and it cannot fail: without it the log would grow with every later write.
+        if (m_autoCheckpointPages)
+            m_connection.setAutoCheckpointPages(*m_autoCheckpointPages);
+        try {
+            m_connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize));
+        } catch (const std::exception&) {
+            // Only memory is at stake; the write's own outcome stands.
+        }
+    }
+
+private:
+    Connection& m_connection;
+    qint64 m_cacheSize;
+    std::optional<int> m_autoCheckpointPages;
+};
+
 QList<db::Message> readMessages(Statement& statement)
 {
     QList<db::Message> messages;
@@ -123,6 +169,12 @@ QCoro::Task<QHash<qint64, QList<db::MessageAlternative>>> MessagesDao::getAltern
     co_return co_await m_database.run(body);
 }
 
+QCoro::Task<QList<MessageForExport>> MessagesDao::getMessagesForExport(qint64 chatId)
+{
+    auto body = [chatId](Connection& c) { return getMessagesForExport(c, chatId); };
+    co_return co_await m_database.run(body);
+}
+
 Watch<QList<db::MessageAlternative>> MessagesDao::watchAlternativesForMessage(qint64 messageId)
 {
     return watch<QList<db::MessageAlternative>>(m_database, { alternativesTable },
@@ -201,6 +253,18 @@ QCoro::Task<qint64> MessagesDao::forkChatWithMessages(
         return forkChatWithMessages(c, chat, sourceChatId, summaryEnabled, lastSortOrder);
     };
     co_return co_await m_database.run(body);
+}
+
+QCoro::Task<qint64> MessagesDao::importChat(
+    db::ChatsCompanion chat, QList<ImportedMessage> messages)
+{
+    auto body = [chat, messages](Connection& c) { return importChat(c, chat, messages); };
+    co_return co_await m_database.run(body);
+}
+
+void MessagesDao::checkpointAfterImport()
+{
+    m_database.checkpointInBackground();
 }
 
 QCoro::Task<qint64> MessagesDao::batchInsertChatWithMessages(db::ChatsCompanion chat,
@@ -381,6 +445,39 @@ QHash<qint64, QList<db::MessageAlternative>> MessagesDao::getAlternativesForChat
         byMessage[alternative.messageId].append(std::move(alternative));
     }
     return byMessage;
+}
+
+QList<MessageForExport> MessagesDao::getMessagesForExport(Connection& connection, qint64 chatId)
+{
+    QList<MessageForExport> messages;
+    QHash<qint64, qsizetype> positions;
+    {
+        Statement statement = connection.prepare(
+            QStringLiteral("SELECT id, role, content, thinking_content, active_alternative_index, "
+                           "created_at FROM messages WHERE chat_id = ? ORDER BY sort_order, id"));
+        statement.bind(1, chatId);
+        while (statement.step()) {
+            positions.insert(statement.int64(0), messages.size());
+            MessageForExport& message = messages.emplace_back();
+            message.isUser = statement.utf8(1) == "user";
+            message.content = statement.utf8(2).toByteArray();
+            if (!statement.isNull(3))
+                message.thinkingContent = statement.utf8(3).toByteArray();
+            message.activeAlternativeIndex = statement.int64(4);
+            message.createdAt = statement.dateTime(5);
+        }
+    }
+    Statement statement = connection.prepare(
+        QStringLiteral("SELECT a.message_id, a.content FROM message_alternatives a "
+                       "JOIN messages m ON m.id = a.message_id WHERE m.chat_id = ? "
+                       "ORDER BY a.message_id, a.alternative_index"));
+    statement.bind(1, chatId);
+    while (statement.step()) {
+        const auto found = positions.constFind(statement.int64(0));
+        if (found != positions.cend())
+            messages[*found].alternatives.append(statement.utf8(1).toByteArray());
+    }
+    return messages;
 }
 
 QList<db::MessageAlternative> MessagesDao::getAlternativesForMessage(
@@ -596,19 +693,7 @@ qint64 MessagesDao::batchInsertChatWithMessages(Connection& connection,
     const db::ChatsCompanion& chat, const QList<db::MessagesCompanion>& messages,
     const QMap<int, QList<db::MessageAlternativesCompanion>>& alternatives)
 {
-    // A chat of thousands of messages changes far more pages than the default page cache
-    // holds; each page pushed out of it mid-batch would be written to the log again every time
-    // it changes after that. The cache is made large enough for the batch, then given back.
-    const QVariant cacheSize = connection.selectValue(QStringLiteral("PRAGMA cache_size"));
-    connection.execute(QStringLiteral("PRAGMA cache_size = -65536"));
-    const auto restoreCache = qScopeGuard([&connection, &cacheSize] {
-        try {
-            connection.execute(
-                QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize.toLongLong()));
-        } catch (const std::exception&) {
-            // Only memory is at stake; the batch's own outcome stands.
-        }
-    });
+    const LargeWrite settings(connection, LargeWrite::Checkpoint::AsUsual);
     return inTransaction(connection, [&] {
         const qint64 chatId = ChatsDao::insertChat(connection, chat);
         // Statements prepared once for the whole batch.
@@ -624,6 +709,64 @@ qint64 MessagesDao::batchInsertChatWithMessages(Connection& connection,
             for (db::MessageAlternativesCompanion alternative : *found) {
                 alternative.messageId = messageId;
                 alternativeInserter.insertRecord(alternative);
+            }
+        }
+        refreshChatMetadata(connection, chatId);
+        return chatId;
+    });
+}
+
+qint64 MessagesDao::importChat(
+    Connection& connection, const db::ChatsCompanion& chat, const QList<ImportedMessage>& messages)
+{
+    const LargeWrite settings(connection, LargeWrite::Checkpoint::Deferred);
+    return inTransaction(connection, [&] {
+        const qint64 chatId = ChatsDao::insertChat(connection, chat);
+        // Every value is known to fit its column here, so the rows skip the checks and the
+        // column lists of TableInserter: one statement per table, bound by position.
+        Statement messageInsert = connection.prepare(
+            QStringLiteral("INSERT INTO messages (chat_id, role, content, thinking_content, "
+                           "active_alternative_index, token_count, sort_order, created_at) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        Statement alternativeInsert = connection.prepare(
+            QStringLiteral("INSERT INTO message_alternatives (message_id, alternative_index, "
+                           "content, thinking_content, token_count, created_at) "
+                           "VALUES (?, ?, ?, ?, ?, ?)"));
+        const QByteArray user = QByteArrayLiteral("user");
+        const QByteArray assistant = QByteArrayLiteral("assistant");
+        const auto bindOptional
+            = [](Statement& statement, int index, const std::optional<QString>& text) {
+                  if (text)
+                      statement.bindText(index, *text);
+                  else
+                      statement.bindNull(index);
+              };
+        for (qsizetype position = 0; position < messages.size(); ++position) {
+            const ImportedMessage& message = messages.at(position);
+            const QByteArray createdAt = Timestamp::encodeUtf8(message.createdAt);
+            messageInsert.reset();
+            messageInsert.bindInt64(1, chatId)
+                .bindUtf8(2, message.isUser ? user : assistant)
+                .bindText(3, message.content);
+            bindOptional(messageInsert, 4, message.thinkingContent);
+            messageInsert.bindInt64(5, message.activeAlternativeIndex)
+                .bindInt64(6, message.tokenCount)
+                .bindInt64(7, position)
+                .bindUtf8(8, createdAt)
+                .execute();
+            if (message.isUser)
+                continue;
+            const qint64 messageId = connection.lastInsertRowId();
+            for (qsizetype index = 0; index < message.alternatives.size(); ++index) {
+                const ImportedMessage::Alternative& alternative = message.alternatives.at(index);
+                alternativeInsert.reset();
+                alternativeInsert.bindInt64(1, messageId)
+                    .bindInt64(2, index)
+                    .bindText(3, alternative.content);
+                bindOptional(alternativeInsert, 4, alternative.thinkingContent);
+                alternativeInsert.bindInt64(5, alternative.tokenCount)
+                    .bindUtf8(6, createdAt)
+                    .execute();
             }
         }
         refreshChatMetadata(connection, chatId);

@@ -5,6 +5,7 @@
 #include "data/database/tables/messagealternativestable.h"
 #include "data/database/tables/messagestable.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -27,6 +28,37 @@ struct MessageWindow {
     qint64 totalTokenCount = 0; // over all the chat's messages, not only the window
 
     bool operator==(const MessageWindow&) const = default;
+};
+
+// A message of a chat file as it is stored: text already cleaned, tokens already counted.
+struct ImportedMessage {
+    struct Alternative {
+        QString content;
+        std::optional<QString> thinkingContent;
+        qint64 tokenCount = 0;
+    };
+
+    bool isUser = false;
+    QString content;
+    std::optional<QString> thinkingContent;
+    qint64 activeAlternativeIndex = 0;
+    qint64 tokenCount = 0;
+    QDateTime createdAt; // the alternatives' too
+    // In alternative index order; stored for assistant messages only.
+    QList<Alternative> alternatives;
+};
+
+// A stored message as a chat file is written from: the texts as SQLite holds them (UTF-8), so
+// that an export writes them without converting each to QString and back.
+struct MessageForExport {
+    bool isUser = false;
+    QByteArray content;
+    std::optional<QByteArray> thinkingContent;
+    qint64 activeAlternativeIndex = 0;
+    QDateTime createdAt;
+    QList<QByteArray> alternatives; // in alternative index order
+
+    bool operator==(const MessageForExport&) const = default;
 };
 
 // Messages, their alternatives ("swipes"), forks and imports. Two rules hold after every write:
@@ -58,6 +90,7 @@ public:
     QCoro::Task<QList<db::MessageAlternative>> getAlternativesForMessage(qint64 messageId);
     Watch<QList<db::MessageAlternative>> watchAlternativesForMessage(qint64 messageId);
     QCoro::Task<QHash<qint64, QList<db::MessageAlternative>>> getAlternativesForChat(qint64 chatId);
+    QCoro::Task<QList<MessageForExport>> getMessagesForExport(qint64 chatId);
 
     // Writes.
     QCoro::Task<qint64> insertMessage(db::MessagesCompanion message);
@@ -79,6 +112,13 @@ public:
     QCoro::Task<qint64> batchInsertChatWithMessages(db::ChatsCompanion chat,
         QList<db::MessagesCompanion> messages,
         QMap<int, QList<db::MessageAlternativesCompanion>> alternatives);
+    // Stores a chat read from a file, its messages in the given order, in one transaction.
+    // Its commit does not copy the log into the database file (that would be tens of
+    // megabytes inside the import's time): call checkpointAfterImport once the import is done.
+    QCoro::Task<qint64> importChat(db::ChatsCompanion chat, QList<ImportedMessage> messages);
+    // That copy, as a job of its own behind the jobs already handed over. Its failure is
+    // only logged; the automatic checkpoint is in force again either way.
+    void checkpointAfterImport();
 
     static QList<db::Message> getMessagesForChat(Connection& connection, qint64 chatId);
     static QList<db::Message> getLatestMessagesForChat(
@@ -104,6 +144,8 @@ public:
     // alternative index: reading them message by message costs a statement per message.
     static QHash<qint64, QList<db::MessageAlternative>> getAlternativesForChat(
         Connection& connection, qint64 chatId);
+    // The chat's messages in sort order, each with its alternatives, in one job.
+    static QList<MessageForExport> getMessagesForExport(Connection& connection, qint64 chatId);
 
     static qint64 insertMessage(Connection& connection, const db::MessagesCompanion& message);
     static qint64 insertAssistantMessageWithInitialAlternative(Connection& connection,
@@ -124,6 +166,10 @@ public:
     static qint64 batchInsertChatWithMessages(Connection& connection,
         const db::ChatsCompanion& chat, const QList<db::MessagesCompanion>& messages,
         const QMap<int, QList<db::MessageAlternativesCompanion>>& alternatives);
+    // The same rows as batchInsertChatWithMessages would write, bound straight into one
+    // prepared statement per table. Leaves the checkpoint to the caller (see importChat).
+    static qint64 importChat(Connection& connection, const db::ChatsCompanion& chat,
+        const QList<ImportedMessage>& messages);
 
 private:
     // Recomputes the chat's cached message count and last message time and stamps
