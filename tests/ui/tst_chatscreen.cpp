@@ -3,10 +3,13 @@
 #include "app/appcontext.h"
 #include "app/settingsnotifier.h"
 #include "core/utils/blockingwait.h"
+#include "data/database/daos/chatsummariesdao.h"
 #include "data/database/daos/messagesdao.h"
 #include "domain/entities/characterentity.h"
 #include "domain/repositories/characterrepository.h"
 #include "domain/repositories/chatrepository.h"
+#include "domain/repositories/personarepository.h"
+#include "domain/repositories/systempromptrepository.h"
 #include "domain/services/chatstarter.h"
 #include "loopbackserver.h"
 #include "ui/loomwellapplication.h"
@@ -73,6 +76,22 @@ QByteArray delta(const QString& text)
     return "data: " + QJsonDocument(chunk).toJson(QJsonDocument::Compact) + "\n\n";
 }
 
+// A whole reply, as a request without streaming gets it.
+LoopbackResponse completion(const QString& text)
+{
+    const QJsonObject body { { QStringLiteral("id"), QStringLiteral("chatcmpl-1") },
+        { QStringLiteral("object"), QStringLiteral("chat.completion") },
+        { QStringLiteral("created"), 1765800000 },
+        { QStringLiteral("model"), QStringLiteral("test-model") },
+        { QStringLiteral("choices"),
+            QJsonArray { QJsonObject { { QStringLiteral("index"), 0 },
+                { QStringLiteral("message"),
+                    QJsonObject { { QStringLiteral("role"), QStringLiteral("assistant") },
+                        { QStringLiteral("content"), text } } },
+                { QStringLiteral("finish_reason"), QStringLiteral("stop") } } } } };
+    return LoopbackResponse::json(200, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
 // A streamed reply in pieces, `delayMs` apart, ending properly.
 LoopbackResponse streamedReply(const QStringList& pieces, int delayMs = 20)
 {
@@ -102,14 +121,29 @@ private slots:
     void deleteRemovesTheMessage();
     void rejectedKeyReadsAuthenticationFailed();
     void repliesNeverLoadAnything();
+    void ghostwritingFillsTheField();
+    void pickersChangeTheChat();
+    void summarizeNowStoresTheSummary();
 
 private:
     QList<QQuickItem*> findAll(const QString& name) const;
     QQuickItem* find(const QString& name) const;
+    // The visible tile title with that text (a picker's row, for one).
+    QQuickItem* findTitled(const QString& title) const;
+    // Opens the options sheet and taps one of its entries.
+    void openOption(const QString& name);
     // The item of that name in the newest bubble of that role.
     QQuickItem* findInBubble(const QString& name, const QString& role) const;
-    void click(QQuickItem* item);
-    void click(const QString& name) { click(find(name)); }
+    void click(const std::function<QQuickItem*()>& finder);
+    void click(const QString& name)
+    {
+        click([this, name] { return find(name); });
+    }
+    void clickTitled(const QString& title)
+    {
+        click([this, title] { return findTitled(title); });
+    }
+    void type(const QString& text);
     void typeAndSend(const QString& text);
     // Waits until no reply is being written and the list has stopped scrolling, so a control
     // is where it will stay.
@@ -181,6 +215,24 @@ QQuickItem* TestChatScreen::find(const QString& name) const
     return found.isEmpty() ? nullptr : found.last();
 }
 
+QQuickItem* TestChatScreen::findTitled(const QString& title) const
+{
+    QList<QQuickItem*> found;
+    collect(m_app->window()->contentItem(), QStringLiteral("tileTitle"), found);
+    for (QQuickItem* item : found) {
+        if (item->property("text").toString() == title)
+            return item;
+    }
+    return nullptr;
+}
+
+void TestChatScreen::openOption(const QString& name)
+{
+    click(QStringLiteral("chatOptionsButton"));
+    QTRY_VERIFY(find(name));
+    click(name);
+}
+
 QQuickItem* TestChatScreen::findInBubble(const QString& name, const QString& role) const
 {
     QQuickItem* found = nullptr;
@@ -198,11 +250,25 @@ QQuickItem* TestChatScreen::findInBubble(const QString& name, const QString& rol
     return found;
 }
 
-void TestChatScreen::click(QQuickItem* item)
+void TestChatScreen::click(const std::function<QQuickItem*()>& finder)
 {
-    QVERIFY(item);
     settle();
+    // A sheet slides in and a picker may rebuild its rows as they load: wait until the item
+    // found has come to rest, finding it afresh each time.
+    QPointer<QQuickItem> item;
+    QPointF last(-1, -1);
+    QTRY_VERIFY([&] {
+        QQuickItem* now = finder();
+        const QPointF position = now ? now->mapToScene(QPointF()) : QPointF(-1, -1);
+        const bool still = now && now == item && position == last;
+        item = now;
+        last = position;
+        QTest::qWait(100);
+        return still;
+    }());
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QVERIFY2(QRectF(QPointF(), m_app->window()->size()).contains(centre),
+        qPrintable(QStringLiteral("%1 lies outside the window").arg(item->objectName())));
     QTest::mouseMove(m_app->window(), centre.toPoint());
     QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, centre.toPoint());
 }
@@ -223,13 +289,18 @@ void TestChatScreen::settle()
     QTest::qWait(100);
 }
 
-void TestChatScreen::typeAndSend(const QString& text)
+void TestChatScreen::type(const QString& text)
 {
     QQuickItem* field = find(QStringLiteral("messageField"));
     QVERIFY(field);
     field->forceActiveFocus();
     for (const QChar character : text)
         QTest::keyClick(m_app->window(), character.toLatin1());
+}
+
+void TestChatScreen::typeAndSend(const QString& text)
+{
+    type(text);
     QTest::keyClick(m_app->window(), Qt::Key_Return);
 }
 
@@ -339,7 +410,7 @@ void TestChatScreen::editAndResendAnswersTheEditedMessage()
     QTRY_VERIFY(find(QStringLiteral("sendButton")));
 
     m_server->enqueue(streamedReply({ QStringLiteral("About the stars.") }));
-    click(findInBubble(QStringLiteral("editAction"), QStringLiteral("user")));
+    click([this] { return findInBubble(QStringLiteral("editAction"), QStringLiteral("user")); });
     QQuickItem* editor = find(QStringLiteral("editField"));
     QTRY_VERIFY(editor);
     editor->setProperty("text", QStringLiteral("Tell me about the stars"));
@@ -396,7 +467,9 @@ void TestChatScreen::deleteRemovesTheMessage()
     QTRY_COMPARE(storedMessages().size(), 2);
 
     QTRY_VERIFY(findInBubble(QStringLiteral("deleteAction"), QStringLiteral("assistant")));
-    click(findInBubble(QStringLiteral("deleteAction"), QStringLiteral("assistant")));
+    click([this] {
+        return findInBubble(QStringLiteral("deleteAction"), QStringLiteral("assistant"));
+    });
     QTRY_COMPARE(storedMessages().size(), 1);
     QCOMPARE(storedMessages().at(0).content, QStringLiteral("Say something"));
 }
@@ -425,6 +498,90 @@ void TestChatScreen::repliesNeverLoadAnything()
     QTRY_COMPARE(storedMessages().size(), 2);
     // Give any image or style loader time to ask.
     QTest::qWait(500);
+    QCOMPARE(m_server->requests().size(), 1);
+}
+
+void TestChatScreen::ghostwritingFillsTheField()
+{
+    BlockingWait::wait(m_app->context().settingsNotifier().setGhostwritingEnabled(true));
+    QTRY_VERIFY(find(QStringLiteral("ghostwriteButton")));
+    m_server->enqueue(completion(QStringLiteral("I light the lamp and wait.")));
+    type(QStringLiteral("light lamp"));
+    click(QStringLiteral("ghostwriteButton"));
+
+    // The finished message replaces the outline, for the user to send or change; nothing is
+    // sent yet.
+    QTRY_COMPARE(find(QStringLiteral("messageField"))->property("text").toString(),
+        QStringLiteral("I light the lamp and wait."));
+    QCOMPARE(storedMessages().size(), 0);
+    QCOMPARE(m_server->requests().size(), 1);
+    const QJsonObject request = m_server->requests().first().json();
+    QCOMPARE(request.value(QStringLiteral("stream")).toBool(), false);
+    QVERIFY(QJsonDocument(request).toJson().contains("light lamp"));
+}
+
+void TestChatScreen::pickersChangeTheChat()
+{
+    AppContext& context = m_app->context();
+    const qint64 personaId
+        = BlockingWait::wait(context.personaRepository().createPersona(PersonaEntity(
+            { .name = QStringLiteral("Wren"), .description = QStringLiteral("A sailor") })));
+    BlockingWait::wait(context.systemPromptRepository().createSystemPrompt(SystemPromptEntity(
+        { .name = QStringLiteral("Terse"), .preHistoryContent = QStringLiteral("Be brief.") })));
+    const QList<SystemPromptEntity> prompts
+        = BlockingWait::wait(context.systemPromptRepository().getAllSystemPrompts());
+    QVERIFY(!prompts.isEmpty());
+
+    openOption(QStringLiteral("optionPersona"));
+    QTRY_VERIFY(findTitled(QStringLiteral("Wren")));
+    clickTitled(QStringLiteral("Wren"));
+    QTRY_COMPARE(BlockingWait::wait(context.chatRepository().getChatById(m_chatId)).personaId(),
+        std::optional<qint64>(personaId));
+
+    openOption(QStringLiteral("optionSystemPrompt"));
+    QTRY_VERIFY(findTitled(prompts.last().name()));
+    clickTitled(prompts.last().name());
+    QTRY_COMPARE(
+        BlockingWait::wait(context.chatRepository().getChatById(m_chatId)).systemPromptId(),
+        std::optional<qint64>(prompts.last().id()));
+
+    // Choosing "none" again clears the chat's own prompt.
+    openOption(QStringLiteral("optionSystemPrompt"));
+    QTRY_VERIFY(findTitled(QStringLiteral("None (use character default)")));
+    clickTitled(QStringLiteral("None (use character default)"));
+    QTRY_COMPARE(
+        BlockingWait::wait(context.chatRepository().getChatById(m_chatId)).systemPromptId(),
+        std::optional<qint64>());
+}
+
+void TestChatScreen::summarizeNowStoresTheSummary()
+{
+    // More messages than the summary keeps out as recent ones (20 by default).
+    MessagesDao& messages = m_app->context().messagesDao();
+    for (int i = 0; i < 24; ++i) {
+        BlockingWait::wait(messages.insertMessage(db::MessagesCompanion::insert(m_chatId,
+            i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+            QStringLiteral("Line %1").arg(i), i)));
+    }
+    // Room for the whole sheet, so its buttons need no scrolling.
+    m_app->window()->resize(420, 1000);
+    openOption(QStringLiteral("optionSummary"));
+    QTRY_VERIFY(find(QStringLiteral("summaryEnableSwitch")));
+    click(QStringLiteral("summaryEnableSwitch"));
+    QTRY_VERIFY(find(QStringLiteral("summarizeNow")));
+    m_server->enqueue(completion(QStringLiteral("They spoke of the lamp.")));
+    click(QStringLiteral("summarizeNow"));
+
+    QTRY_COMPARE(find(QStringLiteral("summaryContent"))
+            ? find(QStringLiteral("summaryContent"))->property("text").toString()
+            : QString(),
+        QStringLiteral("They spoke of the lamp."));
+    const auto stored
+        = BlockingWait::wait(m_app->context().chatSummariesDao().getSummaryForChat(m_chatId));
+    QVERIFY(stored);
+    QVERIFY(stored->enabled);
+    QCOMPARE(stored->content, QStringLiteral("They spoke of the lamp."));
+    QCOMPARE(stored->lastSummarizedSortOrder, std::optional<qint64>(3));
     QCOMPARE(m_server->requests().size(), 1);
 }
 

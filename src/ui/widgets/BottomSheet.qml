@@ -13,10 +13,14 @@ Popup {
     default property alias content: body.data
     // The most the content may take before it has to scroll.
     readonly property real availableBodyHeight: (parent ? parent.height * maxHeightRatio : 600) - header.implicitHeight - 8
+    // How much of the sheet has risen into view, 0 to 1. The slide animates this rather than
+    // `y`, so the sheet stays on the window's bottom edge when its content settles its height
+    // after opening (layouts of a hidden sheet only lay out once it is shown).
+    property real revealed: 0
 
     parent: Overlay.overlay
     x: 0
-    y: parent ? parent.height - height : 0
+    y: parent ? parent.height - height * revealed : 0
     width: parent ? parent.width : 360
     height: header.implicitHeight + Math.min(availableBodyHeight, body.childrenRect.height) + 8
     modal: true
@@ -30,17 +34,17 @@ Popup {
 
     enter: Transition {
         NumberAnimation {
-            property: "y"
-            from: sheet.parent ? sheet.parent.height : 0
-            to: sheet.parent ? sheet.parent.height - sheet.height : 0
+            property: "revealed"
+            from: 0
+            to: 1
             duration: App.reduceAnimations ? 0 : 250
             easing.type: Easing.OutCubic
         }
     }
     exit: Transition {
         NumberAnimation {
-            property: "y"
-            to: sheet.parent ? sheet.parent.height : 0
+            property: "revealed"
+            to: 0
             duration: App.reduceAnimations ? 0 : 200
             easing.type: Easing.InCubic
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Loomwell
 
 // A sheet listing rows to choose from, or a line of text when there are none.
@@ -18,7 +17,8 @@ BottomSheet {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
-        ColumnLayout {
+        // A positioner, not a layout: rows take the sheet's width from `width: parent.width`.
+        Column {
             id: list
             width: parent.width
             spacing: 0
@@ -26,8 +26,10 @@ BottomSheet {
             ThemedText {
                 objectName: "pickerEmpty"
                 visible: sheet.rows.length === 0 && sheet.emptyText.length > 0
-                Layout.fillWidth: true
-                Layout.margins: 24
+                x: 24
+                width: parent.width - 48
+                topPadding: 24
+                bottomPadding: 24
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 textStyle: "bodyMedium"
