@@ -115,6 +115,7 @@ private slots:
     void cleanup();
 
     void openingShowsTheNewestMessage();
+    void scrollingUpBringsOlderMessages();
     void sendStreamsTheReplyAndStoresIt();
     void stopEndsTheReplyAndStoresNothing();
     void regenerateAddsAnAlternativeAndSwipingGoesBack();
@@ -346,6 +347,43 @@ void TestChatScreen::openingShowsTheNewestMessage()
     QVERIFY(newest);
     const QRectF shown = newest->mapRectToItem(list, newest->boundingRect());
     QVERIFY(shown.top() >= 0 && shown.bottom() <= list->height());
+}
+
+void TestChatScreen::scrollingUpBringsOlderMessages()
+{
+    // Longer than the first page the list reads (50 messages).
+    MessagesDao& messages = m_app->context().messagesDao();
+    for (int i = 0; i < 70; ++i) {
+        BlockingWait::wait(messages.insertMessage(db::MessagesCompanion::insert(m_chatId,
+            i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+            QStringLiteral("Message %1.").arg(i), i)));
+    }
+    QMetaObject::invokeMethod(m_app->window(), [this] { m_app->navigation().pop(); });
+    QTRY_VERIFY(!find(QStringLiteral("messageList")));
+    QMetaObject::invokeMethod(m_app->window(),
+        [this] { m_app->navigation().push(QStringLiteral("/chat/%1").arg(m_chatId)); });
+    QTRY_VERIFY(find(QStringLiteral("messageList")));
+    settle();
+
+    const auto oldestShown = [this] {
+        for (QQuickItem* bubble : findAll(QStringLiteral("messageBubble"))) {
+            if (bubble->property("content").toString() == QLatin1String("Message 0."))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(!oldestShown());
+    // Drag the list down, again and again, as a user reading back would.
+    QQuickItem* list = find(QStringLiteral("messageList"));
+    const QPoint top = list->mapToScene(QPointF(list->width() / 2, 40)).toPoint();
+    for (int drag = 0; drag < 60 && !oldestShown(); ++drag) {
+        QTest::mousePress(m_app->window(), Qt::LeftButton, {}, top);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(m_app->window(), top + QPoint(0, step * 50), 10);
+        QTest::mouseRelease(m_app->window(), Qt::LeftButton, {}, top + QPoint(0, 500), 10);
+        QTest::qWait(150);
+    }
+    QVERIFY(oldestShown());
 }
 
 void TestChatScreen::sendStreamsTheReplyAndStoresIt()

@@ -21,6 +21,11 @@ ListView {
     // machine may take a while). The user moving the list or a generation starting ends it:
     // from then on the stream is followed only while near the end.
     property bool pinnedToEnd: false
+    // False until the opening chat's list has been put at its end (see onRefreshed).
+    property bool rowsReady: false
+    // A stand-in row's height: about a short bubble's, so the list's first layout places as
+    // many rows as it will need.
+    readonly property real standInHeight: 140
 
     signal forkRequested(var messageId)
     signal deleteRequested(var messageId)
@@ -96,7 +101,10 @@ ListView {
         const near = contentY + height >= contentHeight + originY - 80
         if (near !== nearBottom)
             nearBottom = near
-        if (messagesModel && messagesModel.hasOlder && !messagesModel.loading && contentY - originY < height)
+        // Not while pinned: the list passes its top on the way to the end when a chat opens,
+        // and the newest messages are what the user is looking at then.
+        if (!pinnedToEnd && messagesModel && messagesModel.hasOlder && !messagesModel.loading
+                && contentY - originY < height)
             messagesModel.loadOlder()
     }
 
@@ -123,6 +131,11 @@ ListView {
                 list.shownIds[ids[i]] = true
             list.seeded = true
             list.pinnedToEnd = true
+            // Rows are stand-ins until the list stands at its end: laying out the first rows
+            // of the page on the way there costs next to nothing, and only the bubbles at the
+            // end are made.
+            list.positionViewAtEnd()
+            list.rowsReady = true
             list.keepEndInView()
         }
     }
@@ -157,51 +170,56 @@ ListView {
         required property int alternativeCount
 
         width: list.width
-        implicitHeight: animation.implicitHeight
+        implicitHeight: bubbleLoader.item ? bubbleLoader.item.implicitHeight : list.standInHeight
         height: implicitHeight
 
-        MessageEntryAnimation {
-            id: animation
+        Loader {
+            id: bubbleLoader
             width: entry.width
-            skip: !list.seeded || !list.markShown(entry.messageId)
+            // A row the list has let go of has no parent any more; it makes nothing.
+            active: list.rowsReady && entry.parent !== null
+            sourceComponent: MessageEntryAnimation {
+                width: entry.width
+                skip: !list.seeded || !list.markShown(entry.messageId)
 
-        MessageBubble {
-            width: entry.width
-            messageId: entry.messageId
-            role: entry.role
-            content: entry.content
-            thinkingContent: entry.thinkingContent
-            activeAlternativeIndex: entry.activeAlternativeIndex
-            tokenCount: entry.tokenCount
-            createdAt: entry.createdAt
-            alternativeCount: entry.alternativeCount
-            characterName: list.screenModel.characterName
-            userName: list.screenModel.userName
-            avatarPath: list.screenModel.avatarPath
-            showTokenCount: list.screenModel.showTokenCount
-            syntaxColoring: ChatText.syntaxColoring
-            readonly property bool isLast: entry.index === list.count - 1
-            regenerable: entry.index === list.lastAssistantIndex && !list.screenModel.isGenerating
-            canSwipe: isLast
-            canContinue: isLast && list.screenModel.promptReady
-            canFork: entry.role === "assistant"
-            onSwipeRequested: index => list.screenModel.switchAlternative(index, entry.messageId)
-            onRegenerateRequested: {
-                list.screenModel.regenerate()
-                list.nearBottom = true
+                MessageBubble {
+                    width: entry.width
+                    messageId: entry.messageId
+                    role: entry.role
+                    content: entry.content
+                    thinkingContent: entry.thinkingContent
+                    activeAlternativeIndex: entry.activeAlternativeIndex
+                    tokenCount: entry.tokenCount
+                    createdAt: entry.createdAt
+                    alternativeCount: entry.alternativeCount
+                    characterName: list.screenModel.characterName
+                    userName: list.screenModel.userName
+                    avatarPath: list.screenModel.avatarPath
+                    showTokenCount: list.screenModel.showTokenCount
+                    syntaxColoring: ChatText.syntaxColoring
+                    readonly property bool isLast: entry.index === list.count - 1
+                    regenerable: entry.index === list.lastAssistantIndex && !list.screenModel.isGenerating
+                    canSwipe: isLast
+                    canContinue: isLast && list.screenModel.promptReady
+                    canFork: entry.role === "assistant"
+                    onSwipeRequested: index => list.screenModel.switchAlternative(index, entry.messageId)
+                    onRegenerateRequested: {
+                        list.screenModel.regenerate()
+                        list.nearBottom = true
+                    }
+                    onContinueRequested: {
+                        list.screenModel.continueWriting()
+                        list.nearBottom = true
+                    }
+                    onForkRequested: list.forkRequested(entry.messageId)
+                    onEditSaved: text => list.screenModel.editMessage(entry.messageId, text)
+                    onEditAndResendSaved: text => {
+                        list.screenModel.editAndResend(entry.messageId, text)
+                        list.nearBottom = true
+                    }
+                    onDeleteRequested: list.deleteRequested(entry.messageId)
+                }
             }
-            onContinueRequested: {
-                list.screenModel.continueWriting()
-                list.nearBottom = true
-            }
-            onForkRequested: list.forkRequested(entry.messageId)
-            onEditSaved: text => list.screenModel.editMessage(entry.messageId, text)
-            onEditAndResendSaved: text => {
-                list.screenModel.editAndResend(entry.messageId, text)
-                list.nearBottom = true
-            }
-            onDeleteRequested: list.deleteRequested(entry.messageId)
-        }
         }
     }
 
