@@ -467,10 +467,13 @@ QList<MessageForExport> MessagesDao::getMessagesForExport(Connection& connection
             message.createdAt = statement.dateTime(5);
         }
     }
+    // Ordered as the messages above, so the planner walks the (message_id, alternative_index)
+    // index message by message and needs no sort: ordered by message id it took the plain
+    // message_id index and sorted every alternative's text in a temporary tree.
     Statement statement = connection.prepare(
-        QStringLiteral("SELECT a.message_id, a.content FROM message_alternatives a "
-                       "JOIN messages m ON m.id = a.message_id WHERE m.chat_id = ? "
-                       "ORDER BY a.message_id, a.alternative_index"));
+        QStringLiteral("SELECT a.message_id, a.content FROM messages m "
+                       "JOIN message_alternatives a ON a.message_id = m.id WHERE m.chat_id = ? "
+                       "ORDER BY m.sort_order, m.id, a.alternative_index"));
     statement.bind(1, chatId);
     while (statement.step()) {
         const auto found = positions.constFind(statement.int64(0));
