@@ -10,19 +10,61 @@
 #include "core/utils/tokenestimate.h"
 #include "data/database/daos/chatsummariesdao.h"
 #include "data/database/daos/messagesdao.h"
+#include "data/database/timestamp.h"
 #include "textfilereader.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <exception>
+#include <memory>
+
 namespace {
 
 const Logger logger("ChatImportService");
 constexpr qsizetype maxSwipes = ImportLimits::maxImportedSwipes;
+// Messages handed to the worker at a time: small enough that it starts storing at once, large
+// enough that handing over costs nothing next to the batch.
+constexpr qsizetype batchSize = 256;
 
-std::optional<QString> sanitized(const std::optional<QString>& text)
+std::optional<QByteArray> sanitizedUtf8(const std::optional<QString>& text)
 {
-    return text ? std::optional<QString>(sanitizeHtml(*text)) : std::nullopt;
+    return text ? std::optional<QByteArray>(sanitizeHtml(*text).toUtf8()) : std::nullopt;
+}
+
+// The message as it is stored; `createdAt` is the time stamp for a message without a date.
+ImportedMessage imported(const ParsedMessage& parsed, const QByteArray& createdAt)
+{
+    ImportedMessage message;
+    message.isUser = parsed.isUser;
+    const QString content = sanitizeHtml(parsed.mes);
+    message.content = content.toUtf8();
+    message.thinkingContent = sanitizedUtf8(parsed.thinking);
+    message.activeAlternativeIndex = parsed.swipeId;
+    message.tokenCount = TokenEstimate::count(content);
+    message.createdAt = parsed.sendDate ? Timestamp::encodeUtf8(*parsed.sendDate) : createdAt;
+    if (parsed.isUser)
+        return message;
+
+    // At most 100 swipes are kept. When the shown one lies beyond them it takes the last
+    // place, so the message still shows the text the file chose and its row stays a copy of
+    // its active alternative.
+    QList<qsizetype> kept;
+    for (qsizetype j = 0; j < std::min<qsizetype>(parsed.swipes.size(), maxSwipes); ++j)
+        kept.append(j);
+    if (parsed.swipeId >= maxSwipes) {
+        kept.last() = parsed.swipeId;
+        message.activeAlternativeIndex = maxSwipes - 1;
+    }
+    message.alternatives.reserve(kept.size());
+    for (const qsizetype j : std::as_const(kept)) {
+        ImportedMessage::Alternative& alternative = message.alternatives.emplace_back();
+        const QString swipe = sanitizeHtml(parsed.swipes.at(j));
+        alternative.content = swipe.toUtf8();
+        alternative.thinkingContent = j == parsed.swipeId ? message.thinkingContent : std::nullopt;
+        alternative.tokenCount = TokenEstimate::count(swipe);
+    }
+    return message;
 }
 
 } // namespace
@@ -83,46 +125,39 @@ QCoro::Task<qint64> ChatImportService::persistImport(ChatParseResult result, qin
     chat.createdAt = metadata.createDate.value_or(now);
     chat.updatedAt = now;
 
-    QList<ImportedMessage> messages;
-    messages.reserve(result.messages.size());
-    for (const ParsedMessage& parsed : std::as_const(result.messages)) {
-        ImportedMessage& message = messages.emplace_back();
-        message.isUser = parsed.isUser;
-        message.content = sanitizeHtml(parsed.mes);
-        message.thinkingContent = sanitized(parsed.thinking);
-        message.activeAlternativeIndex = parsed.swipeId;
-        message.tokenCount = TokenEstimate::count(message.content);
-        message.createdAt = parsed.sendDate.value_or(now);
-        if (parsed.isUser)
-            continue;
-
-        // At most 100 swipes are kept. When the shown one lies beyond them it takes the last
-        // place, so the message still shows the text the file chose and its row stays a copy of
-        // its active alternative.
-        QList<qsizetype> kept;
-        for (qsizetype j = 0; j < std::min<qsizetype>(parsed.swipes.size(), maxSwipes); ++j)
-            kept.append(j);
-        if (parsed.swipeId >= maxSwipes) {
-            kept.last() = parsed.swipeId;
-            message.activeAlternativeIndex = maxSwipes - 1;
+    // The job is handed to the worker here: it stores each batch while the next is prepared,
+    // all in one transaction.
+    const auto feed = std::make_shared<MessageImportFeed>();
+    QCoro::Task<qint64> stored = m_messages.importChat(chat, feed);
+    std::exception_ptr preparing;
+    try {
+        const MessageImportFeed::Closer closer(*feed);
+        const QByteArray undated = Timestamp::encodeUtf8(now);
+        const QList<ParsedMessage>& parsed = result.messages;
+        for (qsizetype start = 0; start < parsed.size() && !feed->failed(); start += batchSize) {
+            QList<ImportedMessage> batch;
+            batch.reserve(std::min(batchSize, parsed.size() - start));
+            for (qsizetype i = start; i < std::min(start + batchSize, parsed.size()); ++i)
+                batch.append(imported(parsed.at(i), undated));
+            feed->push(std::move(batch));
         }
-        message.alternatives.reserve(kept.size());
-        for (const qsizetype j : std::as_const(kept)) {
-            ImportedMessage::Alternative& alternative = message.alternatives.emplace_back();
-            alternative.content = sanitizeHtml(parsed.swipes.at(j));
-            alternative.thinkingContent
-                = j == parsed.swipeId ? message.thinkingContent : std::nullopt;
-            alternative.tokenCount = TokenEstimate::count(alternative.content);
-        }
+    } catch (...) {
+        // The closer has abandoned the feed, so the worker rolls back; its job is still
+        // awaited below, then this error goes on as it is.
+        preparing = std::current_exception();
     }
 
     qint64 chatId = 0;
     try {
-        chatId = co_await m_messages.importChat(chat, messages);
+        chatId = co_await stored;
     } catch (const std::exception& error) {
-        logger.error(QStringLiteral("Failed to persist imported chat"), error);
-        throw ChatImportException(QStringLiteral("Failed to save the imported chat"));
+        if (!preparing) {
+            logger.error(QStringLiteral("Failed to persist imported chat"), error);
+            throw ChatImportException(QStringLiteral("Failed to save the imported chat"));
+        }
     }
+    if (preparing)
+        std::rethrow_exception(preparing);
 
     if (metadata.summary && m_summaries) {
         const ParsedSummaryData& data = *metadata.summary;
