@@ -37,6 +37,7 @@ class TestChatImportExport : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void init();
     void cleanup();
 
@@ -98,9 +99,22 @@ QString TestChatImportExport::writeFile(const QString& name, const QByteArray& b
     return ImportTest::writeFile(m_dir.filePath(QString::number(m_run) + name), bytes);
 }
 
+// Every case runs through both ways in: the two steps of the import dialog, and the file
+// read and stored in one go (its messages stored while later lines are read), which must
+// behave the same.
+void TestChatImportExport::initTestCase_data()
+{
+    QTest::addColumn<bool>("inOneGo");
+    QTest::newRow("parsed, then stored") << false;
+    QTest::newRow("read and stored in one go") << true;
+}
+
 TestChatImportExport::Outcome TestChatImportExport::importFile(const QString& path)
 {
+    QFETCH_GLOBAL(bool, inOneGo);
     try {
+        if (inOneGo)
+            return { wait(m_app->chatImportService().importFile(path, m_character)), {} };
         ChatParseResult parsed = ChatImportService::parseFile(path);
         return { wait(m_app->chatImportService().persistImport(std::move(parsed), m_character)),
             {} };

@@ -67,6 +67,12 @@ ImportedMessage imported(const ParsedMessage& parsed, const QByteArray& createdA
     return message;
 }
 
+ChatImportException tooManyMessages(qsizetype count)
+{
+    return ChatImportException(
+        QStringLiteral("Too many messages (%1). Maximum is 10000.").arg(count));
+}
+
 } // namespace
 
 ChatImportService::ChatImportService(
@@ -90,7 +96,7 @@ QCoro::Task<std::optional<ChatParseResult>> ChatImportService::pickAndParseFile(
     co_return parseFile(*path);
 }
 
-ChatParseResult ChatImportService::parseFile(const QString& path)
+QByteArray ChatImportService::readFile(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -101,25 +107,58 @@ ChatParseResult ChatImportService::parseFile(const QString& path)
     }
     ImportFileGuard::throwIfFileTooLarge<ChatImportException>(
         QString::fromLatin1(ImportLimits::chatLabel), path, ImportLimits::chatBytes);
-    QByteArray text;
     try {
-        text = TextFileReader::readUtf8Bytes(path);
+        return TextFileReader::readUtf8Bytes(path);
     } catch (const std::exception& error) {
         logger.error(QStringLiteral("Error reading JSONL file"), error);
         throw ChatImportException(QStringLiteral("Could not read the selected file"));
     }
+}
+
+ChatParseResult ChatImportService::parseFile(const QString& path)
+{
+    const QByteArray text = readFile(path);
     ChatParseResult result = ChatJsonlParser::parseJsonl(QByteArrayView(text));
-    if (result.messages.size() > ImportLimits::maxChatMessages) {
-        throw ChatImportException(QStringLiteral("Too many messages (%1). Maximum is 10000.")
-                                      .arg(result.messages.size()));
-    }
+    if (result.messages.size() > ImportLimits::maxChatMessages)
+        throw tooManyMessages(result.messages.size());
     return result;
 }
 
 QCoro::Task<qint64> ChatImportService::persistImport(ChatParseResult result, qint64 characterId)
 {
+    MessageSource source = [&result](const std::function<void(const ParsedMessage&)>& take) {
+        for (const ParsedMessage& message : std::as_const(result.messages))
+            take(message);
+        return result.messages.size();
+    };
+    const qint64 chatId = co_await store(result.metadata, characterId, std::move(source));
+    co_return chatId;
+}
+
+QCoro::Task<qint64> ChatImportService::importFile(QString path, qint64 characterId)
+{
+    const QByteArray text = readFile(path);
+    ChatJsonlReader reader { QByteArrayView(text) };
+    MessageSource source = [&reader](const std::function<void(const ParsedMessage&)>& take) {
+        // Past the limit the rest is only counted, for the message; what went to the store is
+        // rolled back.
+        qsizetype count = 0;
+        reader.readMessages([&take, &count](ParsedMessage&& message) {
+            if (++count <= ImportLimits::maxChatMessages)
+                take(message);
+        });
+        if (count > ImportLimits::maxChatMessages)
+            throw tooManyMessages(count);
+        return count;
+    };
+    const qint64 chatId = co_await store(reader.metadata(), characterId, std::move(source));
+    co_return chatId;
+}
+
+QCoro::Task<qint64> ChatImportService::store(
+    ChatMetadata metadata, qint64 characterId, MessageSource source)
+{
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const ChatMetadata& metadata = result.metadata;
     db::ChatsCompanion chat = db::ChatsCompanion::insert(characterId);
     chat.title = metadata.title.value_or(QStringLiteral("Imported: ") + metadata.characterName);
     chat.createdAt = metadata.createDate.value_or(now);
@@ -129,18 +168,26 @@ QCoro::Task<qint64> ChatImportService::persistImport(ChatParseResult result, qin
     // all in one transaction.
     const auto feed = std::make_shared<MessageImportFeed>();
     QCoro::Task<qint64> stored = m_messages.importChat(chat, feed);
+    qsizetype count = 0;
     std::exception_ptr preparing;
     try {
         const MessageImportFeed::Closer closer(*feed);
         const QByteArray undated = Timestamp::encodeUtf8(now);
-        const QList<ParsedMessage>& parsed = result.messages;
-        for (qsizetype start = 0; start < parsed.size() && !feed->failed(); start += batchSize) {
-            QList<ImportedMessage> batch;
-            batch.reserve(std::min(batchSize, parsed.size() - start));
-            for (qsizetype i = start; i < std::min(start + batchSize, parsed.size()); ++i)
-                batch.append(imported(parsed.at(i), undated));
+        QList<ImportedMessage> batch;
+        count = source([&](const ParsedMessage& parsed) {
+            // Once the store has failed, the source still runs to its end: its own failures
+            // (a file with too many messages) are the ones reported.
+            if (feed->failed())
+                return;
+            batch.append(imported(parsed, undated));
+            if (batch.size() == batchSize) {
+                feed->push(std::move(batch));
+                batch = {};
+                batch.reserve(batchSize);
+            }
+        });
+        if (!batch.isEmpty())
             feed->push(std::move(batch));
-        }
     } catch (...) {
         // The closer has abandoned the feed, so the worker rolls back; its job is still
         // awaited below, then this error goes on as it is.
@@ -177,7 +224,7 @@ QCoro::Task<qint64> ChatImportService::persistImport(ChatParseResult result, qin
     m_messages.checkpointAfterImport();
     logger.info(QStringLiteral("Imported chat \"%1\" with %2 messages (id: %3)")
                     .arg(metadata.characterName)
-                    .arg(result.messages.size())
+                    .arg(count)
                     .arg(chatId));
     co_return chatId;
 }
