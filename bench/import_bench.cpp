@@ -165,6 +165,23 @@ void ImportChat10000Messages(benchmark::State& state)
 }
 BENCHMARK(ImportChat10000Messages)->Unit(benchmark::kMillisecond);
 
+// The same with the worker idle when the import starts, as for a single file: back to back,
+// each import first waits for the checkpoint that follows the one before (see README). That
+// wait happens here outside the timed part; its CPU time still counts in all_cpu_ms.
+void ImportChatIdleWorker10000Messages(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const ProcessCpu cpu(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        wait(f.app->database().open()); // a job of its own: runs after the checkpoint
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            wait(f.app->chatImportService().importFile(f.chatPath, f.character)));
+    }
+}
+BENCHMARK(ImportChatIdleWorker10000Messages)->Unit(benchmark::kMillisecond);
+
 // The same in the two steps of the import dialog, where the user picks the character after the
 // file has been read: the whole parse first, then the store.
 void ImportChatParsedFirst10000Messages(benchmark::State& state)
