@@ -42,8 +42,10 @@ void MessageImportFeed::abandon()
 {
     {
         const std::lock_guard lock(m_mutex);
-        if (m_state == State::Open)
-            m_state = State::Abandoned;
+        // A finished feed stays finished: dropping its batches now would commit part of it.
+        if (m_state != State::Open)
+            return;
+        m_state = State::Abandoned;
         m_batches.clear();
     }
     m_changed.notify_one();
