@@ -154,7 +154,37 @@ void ImportPngCard10MB(benchmark::State& state)
 }
 BENCHMARK(ImportPngCard10MB)->Unit(benchmark::kMillisecond);
 
+// The file read and stored in one go: messages are stored while later lines are read.
 void ImportChat10000Messages(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const ProcessCpu cpu(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            wait(f.app->chatImportService().importFile(f.chatPath, f.character)));
+}
+BENCHMARK(ImportChat10000Messages)->Unit(benchmark::kMillisecond);
+
+// The same with the worker idle when the import starts, as for a single file: back to back,
+// each import first waits for the checkpoint that follows the one before (see README). That
+// wait happens here outside the timed part; its CPU time still counts in all_cpu_ms.
+void ImportChatIdleWorker10000Messages(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const ProcessCpu cpu(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        wait(f.app->database().open()); // a job of its own: runs after the checkpoint
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            wait(f.app->chatImportService().importFile(f.chatPath, f.character)));
+    }
+}
+BENCHMARK(ImportChatIdleWorker10000Messages)->Unit(benchmark::kMillisecond);
+
+// The same in the two steps of the import dialog, where the user picks the character after the
+// file has been read: the whole parse first, then the store.
+void ImportChatParsedFirst10000Messages(benchmark::State& state)
 {
     Fixture& f = fixture();
     const ProcessCpu cpu(state);
@@ -164,7 +194,7 @@ void ImportChat10000Messages(benchmark::State& state)
             wait(f.app->chatImportService().persistImport(std::move(parsed), f.character)));
     }
 }
-BENCHMARK(ImportChat10000Messages)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportChatParsedFirst10000Messages)->Unit(benchmark::kMillisecond);
 
 void ExportChat10000Messages(benchmark::State& state)
 {

@@ -37,6 +37,7 @@ class TestChatImportExport : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void init();
     void cleanup();
 
@@ -49,6 +50,7 @@ private slots:
     void keepsAtMostAHundredSwipes();
     void cleansImportedText();
     void importsTheSummary();
+    void failedImportStoresNothing_data();
     void failedImportStoresNothing();
     void messageLimitIsCheckedBeforeStoring();
     void checkpointsAfterTheImport_data();
@@ -97,9 +99,22 @@ QString TestChatImportExport::writeFile(const QString& name, const QByteArray& b
     return ImportTest::writeFile(m_dir.filePath(QString::number(m_run) + name), bytes);
 }
 
+// Every case runs through both ways in: the two steps of the import dialog, and the file
+// read and stored in one go (its messages stored while later lines are read), which must
+// behave the same.
+void TestChatImportExport::initTestCase_data()
+{
+    QTest::addColumn<bool>("inOneGo");
+    QTest::newRow("parsed, then stored") << false;
+    QTest::newRow("read and stored in one go") << true;
+}
+
 TestChatImportExport::Outcome TestChatImportExport::importFile(const QString& path)
 {
+    QFETCH_GLOBAL(bool, inOneGo);
     try {
+        if (inOneGo)
+            return { wait(m_app->chatImportService().importFile(path, m_character)), {} };
         ChatParseResult parsed = ChatImportService::parseFile(path);
         return { wait(m_app->chatImportService().persistImport(std::move(parsed), m_character)),
             {} };
@@ -324,14 +339,32 @@ void TestChatImportExport::importsTheSummary()
         QDateTime(QDate(2025, 3, 2), QTime(8, 0, 0, 250), Qt::LocalTime));
 }
 
+// The messages reach the database in batches while later ones are still prepared; a refusal
+// anywhere, also after several batches went in, leaves nothing of the chat.
+void TestChatImportExport::failedImportStoresNothing_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::newRow("second message") << 1 << 0;
+    QTest::newRow("in a later batch") << 700 << 300;
+    QTest::newRow("last message") << 1000 << 0;
+}
+
 void TestChatImportExport::failedImportStoresNothing()
 {
+    QFETCH(int, before);
+    QFETCH(int, after);
     auto trap = [](Connection& c) {
         c.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON message_alternatives "
                                  "WHEN NEW.content = 'bad' BEGIN SELECT RAISE(ABORT, 'no'); END"));
     };
     TestDatabase::runNow(m_app->database(), trap);
-    const QString text = metaLine() + "\n{\"mes\":\"ok\"}\n{\"swipes\":[\"fine\",\"bad\"]}";
+    QString text = metaLine();
+    for (int i = 0; i < before; ++i)
+        text += QStringLiteral("\n{\"mes\":\"ok\"}");
+    text += QStringLiteral("\n{\"swipes\":[\"fine\",\"bad\"]}");
+    for (int i = 0; i < after; ++i)
+        text += QStringLiteral("\n{\"swipes\":[\"fine\"]}");
     QCOMPARE(importFile(writeFile(QStringLiteral("f.jsonl"), text.toUtf8())).error,
         QStringLiteral("Failed to save the imported chat"));
     QCOMPARE(rows(QStringLiteral("chats")), 0);
@@ -362,7 +395,8 @@ void TestChatImportExport::messageLimitIsCheckedBeforeStoring()
 }
 
 // The import's commit leaves the log to a job of its own; whatever the outcome, the automatic
-// checkpoint is in force again afterwards, or the log would grow with every later write.
+// checkpoint and the sync at every commit are in force again afterwards, or the log would grow
+// with every later write and later commits would not wait for the disk.
 void TestChatImportExport::checkpointsAfterTheImport_data()
 {
     QTest::addColumn<bool>("refused");
@@ -393,9 +427,14 @@ void TestChatImportExport::checkpointsAfterTheImport()
     for (int i = 0; i < 40; ++i)
         text += QStringLiteral("\n{\"swipes\":[\"%1\"]}")
                     .arg(QString(400, QLatin1Char('a' + i % 26)));
+    auto synchronous
+        = [](Connection& c) { return c.selectValue(QStringLiteral("PRAGMA synchronous")).toInt(); };
+    const int syncBefore = TestDatabase::runNow(m_app->database(), synchronous);
     const Outcome outcome = importFile(writeFile(QStringLiteral("c.jsonl"), text.toUtf8()));
     QCOMPARE(outcome.chatId.has_value(), !refused);
     QCOMPARE(TestDatabase::runNow(m_app->database(), autoCheckpoint), pages);
+    // The import's commit alone skips the sync of the log; later ones sync it again.
+    QCOMPARE(TestDatabase::runNow(m_app->database(), synchronous), syncBefore);
     // Far below the automatic threshold, so only the import's own checkpoint (run before this
     // later job) can have brought the chat's pages into the database file.
     if (!refused)

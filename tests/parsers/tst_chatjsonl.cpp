@@ -264,6 +264,14 @@ void TestChatJsonl::escapesText_data()
                                                                     "b")
                                                << QByteArray("\"a\xf0\x9f\x98\x80"
                                                              "b\"");
+    // Escapes at the last and first byte of eight-byte words and in the short tail, which the
+    // scan of UTF-8 text checks a word at a time.
+    QTest::newRow("escapes around word boundaries")
+        << QString::fromUtf16(u"abcdefg\"hijklmn\\opqrstu\nvwxyz0123\u0001")
+        << QByteArray(R"("abcdefg\"hijklmn\\opqrstu\nvwxyz0123\u0001")");
+    QTest::newRow("quote after text beyond ASCII")
+        << QString::fromUtf8("S\xc3\xa9raphine \xe7\x99\xbd\xe7\xbe\xbd said \"hi\" ok")
+        << QByteArray("\"S\xc3\xa9raphine \xe7\x99\xbd\xe7\xbe\xbd said \\\"hi\\\" ok\"");
     const QChar high(0xD83D);
     const QChar low(0xDE00);
     QTest::newRow("lone high surrogate")
@@ -292,6 +300,14 @@ void TestChatJsonl::escapesText()
         R"({"name":"U","is_user":true,"mes":)" + written
             + R"(,"send_date":"2025-01-01T00:00:01.000","swipe_id":0,"swipes":[)" + written + "]}");
     QCOMPARE(ChatJsonlExporter::exportToJsonl(data), QString::fromUtf8(bytes));
+
+    // Texts read from the database come as UTF-8 and are escaped as bytes: the same file.
+    if (QString::fromUtf8(text.toUtf8()) == text) {
+        ChatExportData stored = data;
+        stored.messages[0].mes = ExportText::fromUtf8(text.toUtf8());
+        stored.messages[0].swipes = { ExportText::fromUtf8(text.toUtf8()) };
+        QCOMPARE(ChatJsonlExporter::exportToUtf8(stored), bytes);
+    }
 }
 
 void TestChatJsonl::writtenChatsReadBack()

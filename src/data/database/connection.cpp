@@ -18,6 +18,11 @@ void Connection::ensureOpen()
 {
     if (m_handle)
         return;
+    // Once, before SQLite initialises itself (afterwards the call is refused and changes
+    // nothing). Nothing here reads SQLite's memory statistics or sets a heap limit, and keeping
+    // them takes a global lock around every allocation: several per row of a large write.
+    static const bool configured [[maybe_unused]]
+    = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     const QByteArray file = m_path.toUtf8();
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(file.constData(), &handle,

@@ -10,19 +10,67 @@
 #include "core/utils/tokenestimate.h"
 #include "data/database/daos/chatsummariesdao.h"
 #include "data/database/daos/messagesdao.h"
+#include "data/database/timestamp.h"
 #include "textfilereader.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <exception>
+#include <memory>
+
 namespace {
 
 const Logger logger("ChatImportService");
 constexpr qsizetype maxSwipes = ImportLimits::maxImportedSwipes;
+// Messages handed to the worker at a time: small enough that it starts storing at once, large
+// enough that handing over costs nothing next to the batch.
+constexpr qsizetype batchSize = 256;
 
-std::optional<QString> sanitized(const std::optional<QString>& text)
+std::optional<QByteArray> sanitizedUtf8(const std::optional<QString>& text)
 {
-    return text ? std::optional<QString>(sanitizeHtml(*text)) : std::nullopt;
+    return text ? std::optional<QByteArray>(sanitizeHtml(*text).toUtf8()) : std::nullopt;
+}
+
+// The message as it is stored; `createdAt` is the time stamp for a message without a date.
+ImportedMessage imported(const ParsedMessage& parsed, const QByteArray& createdAt)
+{
+    ImportedMessage message;
+    message.isUser = parsed.isUser;
+    const QString content = sanitizeHtml(parsed.mes);
+    message.content = content.toUtf8();
+    message.thinkingContent = sanitizedUtf8(parsed.thinking);
+    message.activeAlternativeIndex = parsed.swipeId;
+    message.tokenCount = TokenEstimate::count(content);
+    message.createdAt = parsed.sendDate ? Timestamp::encodeUtf8(*parsed.sendDate) : createdAt;
+    if (parsed.isUser)
+        return message;
+
+    // At most 100 swipes are kept. When the shown one lies beyond them it takes the last
+    // place, so the message still shows the text the file chose and its row stays a copy of
+    // its active alternative.
+    QList<qsizetype> kept;
+    for (qsizetype j = 0; j < std::min<qsizetype>(parsed.swipes.size(), maxSwipes); ++j)
+        kept.append(j);
+    if (parsed.swipeId >= maxSwipes) {
+        kept.last() = parsed.swipeId;
+        message.activeAlternativeIndex = maxSwipes - 1;
+    }
+    message.alternatives.reserve(kept.size());
+    for (const qsizetype j : std::as_const(kept)) {
+        ImportedMessage::Alternative& alternative = message.alternatives.emplace_back();
+        const QString swipe = sanitizeHtml(parsed.swipes.at(j));
+        alternative.content = swipe.toUtf8();
+        alternative.thinkingContent = j == parsed.swipeId ? message.thinkingContent : std::nullopt;
+        alternative.tokenCount = TokenEstimate::count(swipe);
+    }
+    return message;
+}
+
+ChatImportException tooManyMessages(qsizetype count)
+{
+    return ChatImportException(
+        QStringLiteral("Too many messages (%1). Maximum is 10000.").arg(count));
 }
 
 } // namespace
@@ -48,7 +96,7 @@ QCoro::Task<std::optional<ChatParseResult>> ChatImportService::pickAndParseFile(
     co_return parseFile(*path);
 }
 
-ChatParseResult ChatImportService::parseFile(const QString& path)
+QByteArray ChatImportService::readFile(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -59,70 +107,104 @@ ChatParseResult ChatImportService::parseFile(const QString& path)
     }
     ImportFileGuard::throwIfFileTooLarge<ChatImportException>(
         QString::fromLatin1(ImportLimits::chatLabel), path, ImportLimits::chatBytes);
-    QByteArray text;
     try {
-        text = TextFileReader::readUtf8Bytes(path);
+        return TextFileReader::readUtf8Bytes(path);
     } catch (const std::exception& error) {
         logger.error(QStringLiteral("Error reading JSONL file"), error);
         throw ChatImportException(QStringLiteral("Could not read the selected file"));
     }
+}
+
+ChatParseResult ChatImportService::parseFile(const QString& path)
+{
+    const QByteArray text = readFile(path);
     ChatParseResult result = ChatJsonlParser::parseJsonl(QByteArrayView(text));
-    if (result.messages.size() > ImportLimits::maxChatMessages) {
-        throw ChatImportException(QStringLiteral("Too many messages (%1). Maximum is 10000.")
-                                      .arg(result.messages.size()));
-    }
+    if (result.messages.size() > ImportLimits::maxChatMessages)
+        throw tooManyMessages(result.messages.size());
     return result;
 }
 
 QCoro::Task<qint64> ChatImportService::persistImport(ChatParseResult result, qint64 characterId)
 {
+    MessageSource source = [&result](const std::function<void(const ParsedMessage&)>& take) {
+        for (const ParsedMessage& message : std::as_const(result.messages))
+            take(message);
+        return result.messages.size();
+    };
+    const qint64 chatId = co_await store(result.metadata, characterId, std::move(source));
+    co_return chatId;
+}
+
+QCoro::Task<qint64> ChatImportService::importFile(QString path, qint64 characterId)
+{
+    const QByteArray text = readFile(path);
+    ChatJsonlReader reader { QByteArrayView(text) };
+    MessageSource source = [&reader](const std::function<void(const ParsedMessage&)>& take) {
+        // Past the limit the rest is only counted, for the message; what went to the store is
+        // rolled back.
+        qsizetype count = 0;
+        reader.readMessages([&take, &count](ParsedMessage&& message) {
+            if (++count <= ImportLimits::maxChatMessages)
+                take(message);
+        });
+        if (count > ImportLimits::maxChatMessages)
+            throw tooManyMessages(count);
+        return count;
+    };
+    const qint64 chatId = co_await store(reader.metadata(), characterId, std::move(source));
+    co_return chatId;
+}
+
+QCoro::Task<qint64> ChatImportService::store(
+    ChatMetadata metadata, qint64 characterId, MessageSource source)
+{
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const ChatMetadata& metadata = result.metadata;
     db::ChatsCompanion chat = db::ChatsCompanion::insert(characterId);
     chat.title = metadata.title.value_or(QStringLiteral("Imported: ") + metadata.characterName);
     chat.createdAt = metadata.createDate.value_or(now);
     chat.updatedAt = now;
 
-    QList<ImportedMessage> messages;
-    messages.reserve(result.messages.size());
-    for (const ParsedMessage& parsed : std::as_const(result.messages)) {
-        ImportedMessage& message = messages.emplace_back();
-        message.isUser = parsed.isUser;
-        message.content = sanitizeHtml(parsed.mes);
-        message.thinkingContent = sanitized(parsed.thinking);
-        message.activeAlternativeIndex = parsed.swipeId;
-        message.tokenCount = TokenEstimate::count(message.content);
-        message.createdAt = parsed.sendDate.value_or(now);
-        if (parsed.isUser)
-            continue;
-
-        // At most 100 swipes are kept. When the shown one lies beyond them it takes the last
-        // place, so the message still shows the text the file chose and its row stays a copy of
-        // its active alternative.
-        QList<qsizetype> kept;
-        for (qsizetype j = 0; j < std::min<qsizetype>(parsed.swipes.size(), maxSwipes); ++j)
-            kept.append(j);
-        if (parsed.swipeId >= maxSwipes) {
-            kept.last() = parsed.swipeId;
-            message.activeAlternativeIndex = maxSwipes - 1;
-        }
-        message.alternatives.reserve(kept.size());
-        for (const qsizetype j : std::as_const(kept)) {
-            ImportedMessage::Alternative& alternative = message.alternatives.emplace_back();
-            alternative.content = sanitizeHtml(parsed.swipes.at(j));
-            alternative.thinkingContent
-                = j == parsed.swipeId ? message.thinkingContent : std::nullopt;
-            alternative.tokenCount = TokenEstimate::count(alternative.content);
-        }
+    // The job is handed to the worker here: it stores each batch while the next is prepared,
+    // all in one transaction.
+    const auto feed = std::make_shared<MessageImportFeed>();
+    QCoro::Task<qint64> stored = m_messages.importChat(chat, feed);
+    qsizetype count = 0;
+    std::exception_ptr preparing;
+    try {
+        const MessageImportFeed::Closer closer(*feed);
+        const QByteArray undated = Timestamp::encodeUtf8(now);
+        QList<ImportedMessage> batch;
+        count = source([&](const ParsedMessage& parsed) {
+            // Once the store has failed, the source still runs to its end: its own failures
+            // (a file with too many messages) are the ones reported.
+            if (feed->failed())
+                return;
+            batch.append(imported(parsed, undated));
+            if (batch.size() == batchSize) {
+                feed->push(std::move(batch));
+                batch = {};
+                batch.reserve(batchSize);
+            }
+        });
+        if (!batch.isEmpty())
+            feed->push(std::move(batch));
+    } catch (...) {
+        // The closer has abandoned the feed, so the worker rolls back; its job is still
+        // awaited below, then this error goes on as it is.
+        preparing = std::current_exception();
     }
 
     qint64 chatId = 0;
     try {
-        chatId = co_await m_messages.importChat(chat, messages);
+        chatId = co_await stored;
     } catch (const std::exception& error) {
-        logger.error(QStringLiteral("Failed to persist imported chat"), error);
-        throw ChatImportException(QStringLiteral("Failed to save the imported chat"));
+        if (!preparing) {
+            logger.error(QStringLiteral("Failed to persist imported chat"), error);
+            throw ChatImportException(QStringLiteral("Failed to save the imported chat"));
+        }
     }
+    if (preparing)
+        std::rethrow_exception(preparing);
 
     if (metadata.summary && m_summaries) {
         const ParsedSummaryData& data = *metadata.summary;
@@ -142,7 +224,7 @@ QCoro::Task<qint64> ChatImportService::persistImport(ChatParseResult result, qin
     m_messages.checkpointAfterImport();
     logger.info(QStringLiteral("Imported chat \"%1\" with %2 messages (id: %3)")
                     .arg(metadata.characterName)
-                    .arg(result.messages.size())
+                    .arg(count)
                     .arg(chatId));
     co_return chatId;
 }

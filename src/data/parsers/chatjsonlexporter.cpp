@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -74,6 +75,28 @@ void appendJson(QByteArray& out, QStringView value)
     out += '"';
 }
 
+// The first position from `from` on whose byte a JSON string must escape (below 0x20, '"' or
+// '\\'), or `size`. Eight bytes at a time: message texts are long runs that need no escape.
+qsizetype plainRunEnd(const char* data, qsizetype from, qsizetype size)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](quint64 word) { return (word - ones) & ~word & highs; };
+    qsizetype i = from;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        // A byte below 0x20 (bytes from 0x80 on are excluded by ~word), or equal to one of the
+        // two characters. Any hit, even a false one from a borrow, sends the word to the check
+        // byte by byte below.
+        const quint64 hits = ((word - 0x20 * ones) & ~word & highs)
+            | hasZeroByte(word ^ ('"' * ones)) | hasZeroByte(word ^ ('\\' * ones));
+        if (hits)
+            break;
+    }
+    return i;
+}
+
 // The same for UTF-8, escaped byte by byte: in valid UTF-8 every byte below 0x80 is the
 // character itself, so only those need a look.
 void appendJson(QByteArray& out, QByteArrayView utf8)
@@ -91,6 +114,9 @@ void appendJson(QByteArray& out, QByteArrayView utf8)
     const char* data = utf8.data();
     qsizetype run = 0;
     for (qsizetype i = 0; i < size; ++i) {
+        i = plainRunEnd(data, i, size);
+        if (i == size)
+            break;
         const auto c = uchar(data[i]);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;

@@ -145,39 +145,54 @@ ChatParseResult ChatJsonlParser::parseJsonl(const QString& text)
 
 ChatParseResult ChatJsonlParser::parseJsonl(QByteArrayView utf8)
 {
-    // Views into the text, which outlives the parse: no line is copied.
-    QList<QByteArrayView> lines;
+    ChatJsonlReader reader(utf8);
+    ChatParseResult result { .metadata = reader.metadata() };
+    result.messages.reserve(reader.messageLineCount());
+    reader.readMessages(
+        [&result](ParsedMessage&& message) { result.messages.append(std::move(message)); });
+    return result;
+}
+
+ChatJsonlReader::ChatJsonlReader(QByteArrayView utf8)
+{
+    // Views into the text, which outlives the reader: no line is copied.
     for (qsizetype start = 0; start <= utf8.size();) {
         qsizetype end = utf8.indexOf('\n', start);
         if (end < 0)
             end = utf8.size();
         const QByteArrayView line = utf8.sliced(start, end - start);
         if (!isBlank(line))
-            lines.append(line);
+            m_lines.append(line);
         start = end + 1;
     }
-    if (lines.isEmpty())
+    if (m_lines.isEmpty())
         throw ChatImportException(QStringLiteral("The file is empty"));
-    std::optional<ChatMetadata> metadata = parseMetadataLine(lines.first());
+    std::optional<ChatMetadata> metadata = ChatJsonlParser::parseMetadataLine(m_lines.first());
     if (!metadata) {
         throw ChatImportException(
             QStringLiteral("Could not read chat metadata (line 1 is not valid JSON)"));
     }
-    if (lines.size() == 1)
+    if (m_lines.size() == 1)
         throw ChatImportException(QStringLiteral("No messages found in file"));
+    m_metadata = std::move(*metadata);
+}
 
-    ChatParseResult result { .metadata = std::move(*metadata) };
-    result.messages.reserve(lines.size() - 1);
+qsizetype ChatJsonlReader::readMessages(const std::function<void(ParsedMessage&&)>& take)
+{
+    qsizetype read = 0;
     LocalTimeCache times;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (std::optional<ParsedMessage> message = parseMessageLine(lines.at(i), &times))
-            result.messages.append(std::move(*message));
-        else
+    for (qsizetype i = 1; i < m_lines.size(); ++i) {
+        if (std::optional<ParsedMessage> message
+            = ChatJsonlParser::parseMessageLine(m_lines.at(i), &times)) {
+            ++read;
+            take(std::move(*message));
+        } else {
             logger.warning(QStringLiteral("Skipping malformed message line %1").arg(i + 1));
+        }
     }
-    if (result.messages.isEmpty())
+    if (read == 0)
         throw ChatImportException(QStringLiteral("No valid messages found in file"));
-    return result;
+    return read;
 }
 
 std::optional<ChatMetadata> ChatJsonlParser::parseMetadataLine(const QString& line)

@@ -3,8 +3,10 @@
 #include "chatparseresult.h"
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class LocalTimeCache;
@@ -30,4 +32,25 @@ public:
     // "YYYY-MM-DD@HHhMMm" anywhere in the text (local); else nothing. With `times`, a local
     // reading comes back as the same instant in UTC, converted through that cache.
     static std::optional<QDateTime> parseDate(const QString& text, LocalTimeCache* times = nullptr);
+};
+
+// A chat file read a line at a time: the metadata when it is made, then the messages one by one,
+// so that they can be stored while later lines are still being read. Reads as
+// ChatJsonlParser::parseJsonl does, with the same failures.
+class ChatJsonlReader {
+public:
+    // Throws ChatImportException when the file holds no metadata or no line after it. The
+    // text must outlive the reader.
+    explicit ChatJsonlReader(QByteArrayView utf8);
+
+    const ChatMetadata& metadata() const { return m_metadata; }
+    // The number of lines after the metadata, readable or not.
+    qsizetype messageLineCount() const { return m_lines.size() - 1; }
+    // Hands each readable message to `take`, in file order; lines that cannot be read are
+    // logged and skipped. Returns how many were read; throws ChatImportException when none.
+    qsizetype readMessages(const std::function<void(ParsedMessage&&)>& take);
+
+private:
+    QList<QByteArrayView> m_lines; // views into the text, blank lines left out
+    ChatMetadata m_metadata;
 };

@@ -163,8 +163,7 @@ qint64 CliRunner::importOne(const QString& path, FileKind kind, std::optional<qi
     case FileKind::Chat: {
         if (!characterId)
             throw std::runtime_error("a chat needs --character ID");
-        ChatParseResult parsed = ChatImportService::parseFile(path);
-        return wait(m_app.chatImportService().persistImport(std::move(parsed), *characterId));
+        return wait(m_app.chatImportService().importFile(path, *characterId));
     }
     case FileKind::Preset: {
         if (const auto tooLarge

@@ -39,6 +39,14 @@ public:
         // The commit does not copy the log into the database file even past the automatic
         // threshold: the caller has it done as a job of its own (checkpointAfterImport).
         // That copy is not needed for durability, only to keep the log short.
+        //
+        // Nor does the commit wait for the log to reach the disk (synchronous = NORMAL for this
+        // one transaction): with a write-ahead log that keeps the file consistent through a
+        // crash or power cut, and risks only this transaction itself, which may then be rolled
+        // back as if it had not happened. The checkpoint that follows syncs the log before it
+        // copies anything (synchronous is FULL again by then), as does the next ordinary
+        // commit. An import is a copy of a file the user still has, so the few moments in
+        // which a power cut could undo it are worth the wait for tens of megabytes of log.
         Deferred,
     };
 
@@ -49,9 +57,21 @@ public:
         // time it changes after that.
         , m_cacheSize(connection.selectValue(QStringLiteral("PRAGMA cache_size")).toLongLong())
     {
-        if (checkpoint == Checkpoint::Deferred)
+        if (checkpoint == Checkpoint::Deferred) {
             m_autoCheckpointPages = connection.autoCheckpointPages();
+            // Only with the log: with a rollback journal, an unsynced commit cut short by a
+            // power cut can corrupt the file.
+            const QString journal
+                = connection.selectValue(QStringLiteral("PRAGMA journal_mode")).toString();
+            if (journal.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+                m_synchronous
+                    = connection.selectValue(QStringLiteral("PRAGMA synchronous")).toInt();
+            }
+        }
         connection.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+        if (m_synchronous)
+            connection.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // Last: it cannot fail, so nothing is left changed without the destructor to undo it.
         if (m_autoCheckpointPages)
             connection.setAutoCheckpointPages(0);
     }
@@ -64,9 +84,12 @@ public:
         if (m_autoCheckpointPages)
             m_connection.setAutoCheckpointPages(*m_autoCheckpointPages);
         try {
+            // Only sets a flag of the connection; it fails only when memory runs out.
+            if (m_synchronous)
+                m_connection.execute(QStringLiteral("PRAGMA synchronous = %1").arg(*m_synchronous));
             m_connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize));
         } catch (const std::exception&) {
-            // Only memory is at stake; the write's own outcome stands.
+            // The write's own outcome stands.
         }
     }
 
@@ -74,6 +97,7 @@ private:
     Connection& m_connection;
     qint64 m_cacheSize;
     std::optional<int> m_autoCheckpointPages;
+    std::optional<int> m_synchronous;
 };
 
 QList<db::Message> readMessages(Statement& statement)
@@ -256,9 +280,9 @@ QCoro::Task<qint64> MessagesDao::forkChatWithMessages(
 }
 
 QCoro::Task<qint64> MessagesDao::importChat(
-    db::ChatsCompanion chat, QList<ImportedMessage> messages)
+    db::ChatsCompanion chat, std::shared_ptr<MessageImportFeed> feed)
 {
-    auto body = [chat, messages](Connection& c) { return importChat(c, chat, messages); };
+    auto body = [chat, feed](Connection& c) { return importChat(c, chat, *feed); };
     co_return co_await m_database.run(body);
 }
 
@@ -467,10 +491,13 @@ QList<MessageForExport> MessagesDao::getMessagesForExport(Connection& connection
             message.createdAt = statement.dateTime(5);
         }
     }
+    // Ordered as the messages above, so the planner walks the (message_id, alternative_index)
+    // index message by message and needs no sort: ordered by message id it took the plain
+    // message_id index and sorted every alternative's text in a temporary tree.
     Statement statement = connection.prepare(
-        QStringLiteral("SELECT a.message_id, a.content FROM message_alternatives a "
-                       "JOIN messages m ON m.id = a.message_id WHERE m.chat_id = ? "
-                       "ORDER BY a.message_id, a.alternative_index"));
+        QStringLiteral("SELECT a.message_id, a.content FROM messages m "
+                       "JOIN message_alternatives a ON a.message_id = m.id WHERE m.chat_id = ? "
+                       "ORDER BY m.sort_order, m.id, a.alternative_index"));
     statement.bind(1, chatId);
     while (statement.step()) {
         const auto found = positions.constFind(statement.int64(0));
@@ -717,61 +744,69 @@ qint64 MessagesDao::batchInsertChatWithMessages(Connection& connection,
 }
 
 qint64 MessagesDao::importChat(
-    Connection& connection, const db::ChatsCompanion& chat, const QList<ImportedMessage>& messages)
+    Connection& connection, const db::ChatsCompanion& chat, MessageImportFeed& feed)
 {
-    const LargeWrite settings(connection, LargeWrite::Checkpoint::Deferred);
-    return inTransaction(connection, [&] {
-        const qint64 chatId = ChatsDao::insertChat(connection, chat);
-        // Every value is known to fit its column here, so the rows skip the checks and the
-        // column lists of TableInserter: one statement per table, bound by position.
-        Statement messageInsert = connection.prepare(
-            QStringLiteral("INSERT INTO messages (chat_id, role, content, thinking_content, "
-                           "active_alternative_index, token_count, sort_order, created_at) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        Statement alternativeInsert = connection.prepare(
-            QStringLiteral("INSERT INTO message_alternatives (message_id, alternative_index, "
-                           "content, thinking_content, token_count, created_at) "
-                           "VALUES (?, ?, ?, ?, ?, ?)"));
-        const QByteArray user = QByteArrayLiteral("user");
-        const QByteArray assistant = QByteArrayLiteral("assistant");
-        const auto bindOptional
-            = [](Statement& statement, int index, const std::optional<QString>& text) {
-                  if (text)
-                      statement.bindText(index, *text);
-                  else
-                      statement.bindNull(index);
-              };
-        for (qsizetype position = 0; position < messages.size(); ++position) {
-            const ImportedMessage& message = messages.at(position);
-            const QByteArray createdAt = Timestamp::encodeUtf8(message.createdAt);
-            messageInsert.reset();
-            messageInsert.bindInt64(1, chatId)
-                .bindUtf8(2, message.isUser ? user : assistant)
-                .bindText(3, message.content);
-            bindOptional(messageInsert, 4, message.thinkingContent);
-            messageInsert.bindInt64(5, message.activeAlternativeIndex)
-                .bindInt64(6, message.tokenCount)
-                .bindInt64(7, position)
-                .bindUtf8(8, createdAt)
-                .execute();
-            if (message.isUser)
-                continue;
-            const qint64 messageId = connection.lastInsertRowId();
-            for (qsizetype index = 0; index < message.alternatives.size(); ++index) {
-                const ImportedMessage::Alternative& alternative = message.alternatives.at(index);
-                alternativeInsert.reset();
-                alternativeInsert.bindInt64(1, messageId)
-                    .bindInt64(2, index)
-                    .bindText(3, alternative.content);
-                bindOptional(alternativeInsert, 4, alternative.thinkingContent);
-                alternativeInsert.bindInt64(5, alternative.tokenCount)
-                    .bindUtf8(6, createdAt)
-                    .execute();
+    try {
+        const LargeWrite settings(connection, LargeWrite::Checkpoint::Deferred);
+        return inTransaction(connection, [&] {
+            const qint64 chatId = ChatsDao::insertChat(connection, chat);
+            // Every value is known to fit its column here, so the rows skip the checks and the
+            // column lists of TableInserter: one statement per table, bound by position.
+            Statement messageInsert = connection.prepare(
+                QStringLiteral("INSERT INTO messages (chat_id, role, content, thinking_content, "
+                               "active_alternative_index, token_count, sort_order, created_at) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+            Statement alternativeInsert = connection.prepare(
+                QStringLiteral("INSERT INTO message_alternatives (message_id, alternative_index, "
+                               "content, thinking_content, token_count, created_at) "
+                               "VALUES (?, ?, ?, ?, ?, ?)"));
+            const QByteArray user = QByteArrayLiteral("user");
+            const QByteArray assistant = QByteArrayLiteral("assistant");
+            const auto bindOptional
+                = [](Statement& statement, int index, const std::optional<QByteArray>& text) {
+                      if (text)
+                          statement.bindUtf8(index, *text);
+                      else
+                          statement.bindNull(index);
+                  };
+            qint64 position = 0;
+            while (const std::optional<QList<ImportedMessage>> batch = feed.next()) {
+                for (const ImportedMessage& message : *batch) {
+                    messageInsert.reset();
+                    messageInsert.bindInt64(1, chatId)
+                        .bindUtf8(2, message.isUser ? user : assistant)
+                        .bindUtf8(3, message.content);
+                    bindOptional(messageInsert, 4, message.thinkingContent);
+                    messageInsert.bindInt64(5, message.activeAlternativeIndex)
+                        .bindInt64(6, message.tokenCount)
+                        .bindInt64(7, position++)
+                        .bindUtf8(8, message.createdAt)
+                        .execute();
+                    if (message.isUser)
+                        continue;
+                    const qint64 messageId = connection.lastInsertRowId();
+                    for (qsizetype index = 0; index < message.alternatives.size(); ++index) {
+                        const ImportedMessage::Alternative& alternative
+                            = message.alternatives.at(index);
+                        alternativeInsert.reset();
+                        alternativeInsert.bindInt64(1, messageId)
+                            .bindInt64(2, index)
+                            .bindUtf8(3, alternative.content);
+                        bindOptional(alternativeInsert, 4, alternative.thinkingContent);
+                        alternativeInsert.bindInt64(5, alternative.tokenCount)
+                            .bindUtf8(6, message.createdAt)
+                            .execute();
+                    }
+                }
             }
-        }
-        refreshChatMetadata(connection, chatId);
-        return chatId;
-    });
+            refreshChatMetadata(connection, chatId);
+            return chatId;
+        });
+    } catch (...) {
+        // Whoever prepares the messages stops: nothing more will be stored.
+        feed.fail();
+        throw;
+    }
 }
 
 // --- helpers ---------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "data/database/tables/chatstable.h"
 #include "data/database/tables/messagealternativestable.h"
 #include "data/database/tables/messagestable.h"
+#include "messageimportfeed.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class AppDatabase;
@@ -28,24 +30,6 @@ struct MessageWindow {
     qint64 totalTokenCount = 0; // over all the chat's messages, not only the window
 
     bool operator==(const MessageWindow&) const = default;
-};
-
-// A message of a chat file as it is stored: text already cleaned, tokens already counted.
-struct ImportedMessage {
-    struct Alternative {
-        QString content;
-        std::optional<QString> thinkingContent;
-        qint64 tokenCount = 0;
-    };
-
-    bool isUser = false;
-    QString content;
-    std::optional<QString> thinkingContent;
-    qint64 activeAlternativeIndex = 0;
-    qint64 tokenCount = 0;
-    QDateTime createdAt; // the alternatives' too
-    // In alternative index order; stored for assistant messages only.
-    QList<Alternative> alternatives;
 };
 
 // A stored message as a chat file is written from: the texts as SQLite holds them (UTF-8), so
@@ -112,10 +96,13 @@ public:
     QCoro::Task<qint64> batchInsertChatWithMessages(db::ChatsCompanion chat,
         QList<db::MessagesCompanion> messages,
         QMap<int, QList<db::MessageAlternativesCompanion>> alternatives);
-    // Stores a chat read from a file, its messages in the given order, in one transaction.
-    // Its commit does not copy the log into the database file (that would be tens of
+    // Stores a chat read from a file, its messages in the order `feed` delivers them, in one
+    // transaction. The job is handed to the worker at the call, so the caller pushes the
+    // batches into the feed while earlier ones are stored, then closes the feed and awaits.
+    // The commit does not copy the log into the database file (that would be tens of
     // megabytes inside the import's time): call checkpointAfterImport once the import is done.
-    QCoro::Task<qint64> importChat(db::ChatsCompanion chat, QList<ImportedMessage> messages);
+    QCoro::Task<qint64> importChat(
+        db::ChatsCompanion chat, std::shared_ptr<MessageImportFeed> feed);
     // That copy, as a job of its own behind the jobs already handed over. Its failure is
     // only logged; the automatic checkpoint is in force again either way.
     void checkpointAfterImport();
@@ -167,9 +154,10 @@ public:
         const db::ChatsCompanion& chat, const QList<db::MessagesCompanion>& messages,
         const QMap<int, QList<db::MessageAlternativesCompanion>>& alternatives);
     // The same rows as batchInsertChatWithMessages would write, bound straight into one
-    // prepared statement per table. Leaves the checkpoint to the caller (see importChat).
-    static qint64 importChat(Connection& connection, const db::ChatsCompanion& chat,
-        const QList<ImportedMessage>& messages);
+    // prepared statement per table; reads `feed` until it is finished, and marks it failed
+    // when the import fails. Leaves the checkpoint to the caller (see importChat).
+    static qint64 importChat(
+        Connection& connection, const db::ChatsCompanion& chat, MessageImportFeed& feed);
 
 private:
     // Recomputes the chat's cached message count and last message time and stamps
