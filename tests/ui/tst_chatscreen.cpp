@@ -148,6 +148,10 @@ private:
     }
     void type(const QString& text);
     void typeAndSend(const QString& text);
+    // Stores `count` messages in the chat, user and assistant in turn, the i-th reading text(i).
+    void insertMessages(int count, const std::function<QString(int)>& text);
+    // Leaves the chat and opens it afresh, as the list first shows it.
+    void reopenChat();
     // Waits until no reply is being written and the list has stopped scrolling, so a control
     // is where it will stay.
     void settle();
@@ -307,6 +311,25 @@ void TestChatScreen::typeAndSend(const QString& text)
     QTest::keyClick(m_app->window(), Qt::Key_Return);
 }
 
+void TestChatScreen::insertMessages(int count, const std::function<QString(int)>& text)
+{
+    MessagesDao& messages = m_app->context().messagesDao();
+    for (int i = 0; i < count; ++i) {
+        BlockingWait::wait(messages.insertMessage(db::MessagesCompanion::insert(
+            m_chatId, i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"), text(i), i)));
+    }
+}
+
+void TestChatScreen::reopenChat()
+{
+    QMetaObject::invokeMethod(m_app->window(), [this] { m_app->navigation().pop(); });
+    QTRY_VERIFY(!find(QStringLiteral("messageList")));
+    QMetaObject::invokeMethod(m_app->window(),
+        [this] { m_app->navigation().push(QStringLiteral("/chat/%1").arg(m_chatId)); });
+    QTRY_VERIFY(find(QStringLiteral("messageList")));
+    settle();
+}
+
 QList<db::Message> TestChatScreen::storedMessages() const
 {
     return BlockingWait::wait(m_app->context().messagesDao().getMessagesForChat(m_chatId));
@@ -321,18 +344,9 @@ QString TestChatScreen::snackbarText() const
 void TestChatScreen::openingShowsTheNewestMessage()
 {
     // A chat longer than the window, its bubbles of different heights, opened afresh.
-    MessagesDao& messages = m_app->context().messagesDao();
-    for (int i = 0; i < 30; ++i) {
-        const QString text = QStringLiteral("Message %1. ").arg(i).repeated(1 + (i % 4) * 6);
-        BlockingWait::wait(messages.insertMessage(db::MessagesCompanion::insert(
-            m_chatId, i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"), text, i)));
-    }
-    QMetaObject::invokeMethod(m_app->window(), [this] { m_app->navigation().pop(); });
-    QTRY_VERIFY(!find(QStringLiteral("messageList")));
-    QMetaObject::invokeMethod(m_app->window(),
-        [this] { m_app->navigation().push(QStringLiteral("/chat/%1").arg(m_chatId)); });
-    QTRY_VERIFY(find(QStringLiteral("messageList")));
-    settle();
+    insertMessages(
+        30, [](int i) { return QStringLiteral("Message %1. ").arg(i).repeated(1 + (i % 4) * 6); });
+    reopenChat();
 
     QQuickItem* list = find(QStringLiteral("messageList"));
     const qreal bottom = list->property("contentY").toReal() + list->height();
@@ -352,18 +366,8 @@ void TestChatScreen::openingShowsTheNewestMessage()
 void TestChatScreen::scrollingUpBringsOlderMessages()
 {
     // Longer than the first page the list reads (50 messages).
-    MessagesDao& messages = m_app->context().messagesDao();
-    for (int i = 0; i < 70; ++i) {
-        BlockingWait::wait(messages.insertMessage(db::MessagesCompanion::insert(m_chatId,
-            i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
-            QStringLiteral("Message %1.").arg(i), i)));
-    }
-    QMetaObject::invokeMethod(m_app->window(), [this] { m_app->navigation().pop(); });
-    QTRY_VERIFY(!find(QStringLiteral("messageList")));
-    QMetaObject::invokeMethod(m_app->window(),
-        [this] { m_app->navigation().push(QStringLiteral("/chat/%1").arg(m_chatId)); });
-    QTRY_VERIFY(find(QStringLiteral("messageList")));
-    settle();
+    insertMessages(70, [](int i) { return QStringLiteral("Message %1.").arg(i); });
+    reopenChat();
 
     const auto oldestShown = [this] {
         for (QQuickItem* bubble : findAll(QStringLiteral("messageBubble"))) {
@@ -597,12 +601,7 @@ void TestChatScreen::pickersChangeTheChat()
 void TestChatScreen::summarizeNowStoresTheSummary()
 {
     // More messages than the summary keeps out as recent ones (20 by default).
-    MessagesDao& messages = m_app->context().messagesDao();
-    for (int i = 0; i < 24; ++i) {
-        BlockingWait::wait(messages.insertMessage(db::MessagesCompanion::insert(m_chatId,
-            i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
-            QStringLiteral("Line %1").arg(i), i)));
-    }
+    insertMessages(24, [](int i) { return QStringLiteral("Line %1").arg(i); });
     // Room for the whole sheet, so its buttons need no scrolling.
     m_app->window()->resize(420, 1000);
     openOption(QStringLiteral("optionSummary"));
