@@ -151,12 +151,8 @@ int main(int argc, char* argv[])
                 list = findItem(window->contentItem(), QStringLiteral("messageList"));
             if (list && listAt < 0)
                 listAt = clock.nsecsElapsed() / 1e6;
-            if (list && newestShown(list)) {
+            if (list && newestShown(list))
                 shownAt = clock.nsecsElapsed() / 1e6;
-                if (qEnvironmentVariableIsSet("CHAT_OPEN_BENCH_ROWS"))
-                    std::printf("rows made: %d\n",
-                        int(list->property("contentItem").value<QQuickItem*>()->childItems().size()));
-            }
             return shownAt >= 0;
         });
         if (shownAt < 0) {
