@@ -165,16 +165,16 @@ void ImportChat10000Messages(benchmark::State& state)
 }
 BENCHMARK(ImportChat10000Messages)->Unit(benchmark::kMillisecond);
 
-// The same with the worker idle when the import starts, as for a single file: back to back,
-// each import first waits for the checkpoint that follows the one before (see README). That
-// wait happens here outside the timed part; its CPU time still counts in all_cpu_ms.
+// The same with the previous import's checkpoint finished when the import starts, as for a
+// single file. That wait happens here outside the timed part; its CPU time still counts in
+// all_cpu_ms.
 void ImportChatIdleWorker10000Messages(benchmark::State& state)
 {
     Fixture& f = fixture();
     const ProcessCpu cpu(state);
     for (auto _ : state) {
         state.PauseTiming();
-        wait(f.app->database().open()); // a job of its own: runs after the checkpoint
+        wait(f.app->database().checkpointSettled());
         state.ResumeTiming();
         benchmark::DoNotOptimize(
             wait(f.app->chatImportService().importFile(f.chatPath, f.character)));

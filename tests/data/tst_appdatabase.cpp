@@ -5,6 +5,9 @@
 #include "testdatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +29,7 @@ private slots:
     void announcesRowsReachedByADelete();
     void multiStatementWriteIsAllOrNothing();
     void closedDatabaseRefusesWork();
+    void checkpointsBesideABusyWorker();
 
 private:
     QSet<QString> written(QSignalSpy& spy) const;
@@ -187,6 +191,59 @@ void TestAppDatabase::closedDatabaseRefusesWork()
     m_db->close();
     QVERIFY(!QFile::exists(m_path + QStringLiteral("-wal"))); // closing checkpoints the log away
     QVERIFY_THROWS_EXCEPTION(DatabaseException, TestDatabase::runNow(*m_db, [](Connection&) {}));
+}
+
+namespace {
+
+QCoro::Task<void> markWhenSettled(AppDatabase& database, bool& settled)
+{
+    co_await database.checkpointSettled();
+    settled = true;
+}
+
+} // namespace
+
+// The log is copied into the file while the worker is in the middle of a write of its own:
+// a checkpoint never waits in the worker's queue.
+void TestAppDatabase::checkpointsBesideABusyWorker()
+{
+    // A megabyte stays below the automatic threshold, so only the log holds it.
+    TestDatabase::runNow(*m_db, [](Connection& c) {
+        c.execute(QStringLiteral("INSERT INTO characters (name) VALUES (?)"),
+            { QString(1 << 20, QLatin1Char('x')) });
+    });
+    const qint64 sizeBefore = QFileInfo(m_path).size();
+    QVERIFY(sizeBefore < (1 << 20));
+
+    QSemaphore entered;
+    QSemaphore release;
+    bool busyDone = false;
+    m_db->runDetached(
+        m_db.get(),
+        [&](Connection& c) {
+            inTransaction(c, [&] {
+                c.execute(QStringLiteral("INSERT INTO characters (name) VALUES ('B')"));
+                entered.release();
+                release.acquire();
+            });
+        },
+        [&] { busyDone = true; });
+    entered.acquire();
+    auto unblock = qScopeGuard([&] { release.release(); }); // also when a check below fails
+
+    m_db->checkpointInBackground();
+    bool settled = false;
+    auto marker = markWhenSettled(*m_db, settled);
+    QTRY_VERIFY_WITH_TIMEOUT(settled, 10000);
+    QVERIFY(QFileInfo(m_path).size() > (1 << 20));
+
+    unblock.dismiss();
+    release.release();
+    QTRY_VERIFY(busyDone);
+    QCOMPARE(
+        TestDatabase::runNow(*m_db,
+            [](Connection& c) { return TestDatabase::count(c, QStringLiteral("characters")); }),
+        2);
 }
 
 QTEST_GUILESS_MAIN(TestAppDatabase)

@@ -435,8 +435,9 @@ void TestChatImportExport::checkpointsAfterTheImport()
     QCOMPARE(TestDatabase::runNow(m_app->database(), autoCheckpoint), pages);
     // The import's commit alone skips the sync of the log; later ones sync it again.
     QCOMPARE(TestDatabase::runNow(m_app->database(), synchronous), syncBefore);
-    // Far below the automatic threshold, so only the import's own checkpoint (run before this
-    // later job) can have brought the chat's pages into the database file.
+    // Far below the automatic threshold, so only the import's own checkpoint can have brought
+    // the chat's pages into the database file.
+    wait(m_app->database().checkpointSettled());
     if (!refused)
         QVERIFY(QFileInfo(databaseFile).size() > sizeBefore);
 }

@@ -36,6 +36,7 @@ AppDatabase::AppDatabase(const QString& path, QObject* parent)
     : QObject(parent)
     , m_path(path)
     , m_worker(new Worker(path))
+    , m_checkpointer(path)
 {
     m_thread.setObjectName(QStringLiteral("database"));
     m_worker->moveToThread(&m_thread);
@@ -59,6 +60,9 @@ void AppDatabase::close()
     if (m_closed)
         return;
     m_closed = true;
+    // The checkpointer's connection first: the last connection to close copies what is left of
+    // the log into the file and removes it.
+    m_checkpointer.stop();
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker] { worker->connection().close(); },
         Qt::BlockingQueuedConnection);
@@ -74,19 +78,13 @@ std::exception_ptr AppDatabase::closedError()
 
 void AppDatabase::checkpointInBackground()
 {
-    runDetached(
-        this,
-        [](Connection& connection) {
-            try {
-                connection.ensureOpen();
-                // PASSIVE: copies what it can without waiting for anyone.
-                connection.execute(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-            } catch (const std::exception& error) {
-                logger.warning(
-                    QStringLiteral("Checkpoint failed: ") + QString::fromUtf8(error.what()));
-            }
-        },
-        [] {});
+    if (!m_closed)
+        m_checkpointer.request();
+}
+
+QCoro::Task<void> AppDatabase::checkpointSettled()
+{
+    co_await m_checkpointer.settled();
 }
 
 void AppDatabase::runDetached(

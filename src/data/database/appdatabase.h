@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "walcheckpointer.h"
 
 #include <QObject>
 #include <QSet>
@@ -50,10 +51,13 @@ public:
     void runDetached(
         QObject* context, std::function<void(Connection&)> job, std::function<void()> done);
 
-    // Copies the write-ahead log into the database file as a job of its own, behind the jobs
-    // already handed over. A failure is only logged: the next commit past the automatic
-    // threshold tries again.
+    // Copies the write-ahead log into the database file beside the worker (see
+    // WalCheckpointer), without holding up the jobs handed over after this call. A failure is
+    // only logged: the next commit past the automatic threshold tries again.
     void checkpointInBackground();
+
+    // Resumes once the checkpoints asked for so far have finished.
+    QCoro::Task<void> checkpointSettled();
 
     // Closes the connection and stops the worker; waits for the jobs already handed over. Later
     // calls to run() fail. Called by the destructor too; callers still awaiting a job at that
@@ -75,6 +79,7 @@ private:
     QString m_path;
     QThread m_thread;
     Worker* m_worker = nullptr;
+    WalCheckpointer m_checkpointer;
     bool m_closed = false;
 };
 

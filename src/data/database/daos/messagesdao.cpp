@@ -37,7 +37,7 @@ public:
     enum class Checkpoint {
         AsUsual,
         // The commit does not copy the log into the database file even past the automatic
-        // threshold: the caller has it done as a job of its own (checkpointAfterImport).
+        // threshold: the caller has it done beside the worker (checkpointAfterImport).
         // That copy is not needed for durability, only to keep the log short.
         //
         // Nor does the commit wait for the log to reach the disk (synchronous = NORMAL for this
@@ -458,10 +458,11 @@ qint64 MessagesDao::getNextAlternativeIndex(Connection& connection, qint64 messa
 QHash<qint64, QList<db::MessageAlternative>> MessagesDao::getAlternativesForChat(
     Connection& connection, qint64 chatId)
 {
+    // Ordered like the messages (see getMessagesForExport): no temporary sort of every text.
     Statement statement = connection.prepare(
-        QStringLiteral("SELECT a.* FROM message_alternatives a JOIN messages m "
-                       "ON m.id = a.message_id WHERE m.chat_id = ? "
-                       "ORDER BY a.message_id, a.alternative_index"));
+        QStringLiteral("SELECT a.* FROM messages m JOIN message_alternatives a "
+                       "ON a.message_id = m.id WHERE m.chat_id = ? "
+                       "ORDER BY m.sort_order, m.id, a.alternative_index"));
     statement.bind(1, chatId);
     QHash<qint64, QList<db::MessageAlternative>> byMessage;
     while (statement.step()) {

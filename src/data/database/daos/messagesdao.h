@@ -103,8 +103,8 @@ public:
     // megabytes inside the import's time): call checkpointAfterImport once the import is done.
     QCoro::Task<qint64> importChat(
         db::ChatsCompanion chat, std::shared_ptr<MessageImportFeed> feed);
-    // That copy, as a job of its own behind the jobs already handed over. Its failure is
-    // only logged; the automatic checkpoint is in force again either way.
+    // That copy, on the checkpoint thread beside the worker (AppDatabase::checkpointInBackground).
+    // Its failure is only logged; the automatic checkpoint is in force again either way.
     void checkpointAfterImport();
 
     static QList<db::Message> getMessagesForChat(Connection& connection, qint64 chatId);
