@@ -47,6 +47,7 @@ private slots:
     void refusesFiles();
     void readsAByteOrderMark();
     void storesMessagesAndSwipes();
+    void storesALongChatInOrder();
     void keepsAtMostAHundredSwipes();
     void cleansImportedText();
     void importsTheSummary();
@@ -276,6 +277,45 @@ void TestChatImportExport::storesMessagesAndSwipes()
             { qint64(2), "three", QVariant() } }));
     QCOMPARE(select(alternatives, messages[2].id),
         (QList<QVariantList> { { qint64(0), "single", "t" } }));
+}
+
+// Hundreds of messages go into the store several rows per statement and in several batches:
+// every swipe must land on its own message, in order, across those seams.
+void TestChatImportExport::storesALongChatInOrder()
+{
+    QString text = metaLine();
+    QList<QVariantList> expected;
+    for (int i = 0; i < 600; ++i) {
+        const int swipes = (i % 7 == 0) ? 0 : i % 5 + 1; // no swipes: stored as a user message
+        if (swipes == 0) {
+            text += QStringLiteral("\n{\"is_user\":true,\"mes\":\"u%1\"}").arg(i);
+            continue;
+        }
+        QStringList list;
+        for (int j = 0; j < swipes; ++j) {
+            list << QStringLiteral("\"m%1s%2\"").arg(i).arg(j);
+            expected.append({ qint64(i), qint64(j), QStringLiteral("m%1s%2").arg(i).arg(j) });
+        }
+        text += QStringLiteral("\n{\"mes\":\"m%1s%2\",\"swipe_id\":%2,\"swipes\":[%3]}")
+                    .arg(i)
+                    .arg(swipes - 1)
+                    .arg(list.join(QLatin1Char(',')));
+    }
+    const Outcome outcome = importFile(writeFile(QStringLiteral("long.jsonl"), text.toUtf8()));
+    QVERIFY(outcome.chatId);
+    QCOMPARE(select(QStringLiteral("SELECT m.sort_order, a.alternative_index, a.content "
+                                   "FROM messages m JOIN message_alternatives a "
+                                   "ON a.message_id = m.id WHERE m.chat_id = ? "
+                                   "ORDER BY m.sort_order, a.alternative_index"),
+                 *outcome.chatId),
+        expected);
+    const auto messages = wait(m_app->messagesDao().getMessagesForChat(*outcome.chatId));
+    QCOMPARE(messages.size(), 600);
+    for (int i = 0; i < 600; ++i) {
+        QCOMPARE(messages[i].sortOrder, i);
+        QCOMPARE(messages[i].content,
+            i % 7 == 0 ? QStringLiteral("u%1").arg(i) : QStringLiteral("m%1s%2").arg(i).arg(i % 5));
+    }
 }
 
 void TestChatImportExport::keepsAtMostAHundredSwipes()

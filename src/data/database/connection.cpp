@@ -49,6 +49,7 @@ void Connection::ensureOpen()
     // Whatever the open action wrote is not news to anyone: nobody has watched yet.
     m_pendingWrites.clear();
     m_committedWrites.clear();
+    ++m_writeRound;
 }
 
 void Connection::close()
@@ -166,13 +167,16 @@ void Connection::noteWrites(const QSet<QString>& tables, const QSet<QString>& de
 
 void Connection::statementFinished()
 {
-    if (!m_pendingWrites.isEmpty() && !inTransaction())
+    if (!m_pendingWrites.isEmpty() && !inTransaction()) {
         m_committedWrites.unite(std::exchange(m_pendingWrites, {}));
+        ++m_writeRound;
+    }
 }
 
 void Connection::discardPendingWrites()
 {
     m_pendingWrites.clear();
+    ++m_writeRound;
 }
 
 int Connection::authorize(

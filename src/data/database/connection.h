@@ -64,6 +64,9 @@ public:
     // Used by Statement and Transaction.
     [[noreturn]] void throwError(int resultCode) const;
     void noteWrites(const QSet<QString>& tables, const QSet<QString>& deletedFrom);
+    // Changes whenever the noted writes are committed or discarded: a statement run again in
+    // the same round has nothing new to note (thousands of rows in one transaction).
+    quint64 writeRound() const { return m_writeRound; }
     void statementFinished();
     void discardPendingWrites();
 
@@ -79,5 +82,6 @@ private:
     QSet<QString> m_preparingDeletes;
     QSet<QString> m_pendingWrites;
     QSet<QString> m_committedWrites;
+    quint64 m_writeRound = 1;
     int m_savepoints = 0;
 };

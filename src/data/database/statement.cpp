@@ -20,7 +20,7 @@ Statement::Statement(Statement&& other) noexcept
     , m_statement(std::exchange(other.m_statement, nullptr))
     , m_writtenTables(std::move(other.m_writtenTables))
     , m_deletedFrom(std::move(other.m_deletedFrom))
-    , m_writesNoted(other.m_writesNoted)
+    , m_notedRound(other.m_notedRound)
     , m_columnNames(std::move(other.m_columnNames))
     , m_nextColumn(other.m_nextColumn)
     , m_boundTexts(std::move(other.m_boundTexts))
@@ -136,9 +136,9 @@ bool Statement::step()
         // sqlite3_step's own code is generic; the extended code sits on the connection.
         m_connection.throwError(rc);
     }
-    if (!m_writesNoted) {
-        m_writesNoted = true;
+    if (m_notedRound != m_connection.writeRound()) {
         m_connection.noteWrites(m_writtenTables, m_deletedFrom);
+        m_notedRound = m_connection.writeRound();
     }
     if (rc == SQLITE_DONE)
         m_connection.statementFinished();
@@ -157,7 +157,6 @@ void Statement::reset()
     // Only after the bindings are cleared: until then SQLite may read the texts.
     for (QByteArray& text : m_boundTexts)
         text.clear();
-    m_writesNoted = false;
 }
 
 int Statement::columnCount() const

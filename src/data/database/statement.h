@@ -74,7 +74,7 @@ private:
     sqlite3_stmt* m_statement;
     QSet<QString> m_writtenTables;
     QSet<QString> m_deletedFrom;
-    bool m_writesNoted = false;
+    quint64 m_notedRound = 0; // Connection::writeRound() when the writes were last noted
     // Column names, read once; records read their columns in order, so the next lookup
     // usually hits the column after the previous one.
     mutable QStringList m_columnNames;

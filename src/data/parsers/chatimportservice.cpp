@@ -59,9 +59,15 @@ ImportedMessage imported(const ParsedMessage& parsed, const QByteArray& createdA
     message.alternatives.reserve(kept.size());
     for (const qsizetype j : std::as_const(kept)) {
         ImportedMessage::Alternative& alternative = message.alternatives.emplace_back();
+        alternative.thinkingContent = j == parsed.swipeId ? message.thinkingContent : std::nullopt;
+        // The shown swipe is usually the message's own text, cleaned once above.
+        if (j == parsed.swipeId && parsed.swipes.at(j) == parsed.mes) {
+            alternative.content = message.content;
+            alternative.tokenCount = message.tokenCount;
+            continue;
+        }
         const QString swipe = sanitizeHtml(parsed.swipes.at(j));
         alternative.content = swipe.toUtf8();
-        alternative.thinkingContent = j == parsed.swipeId ? message.thinkingContent : std::nullopt;
         alternative.tokenCount = TokenEstimate::count(swipe);
     }
     return message;

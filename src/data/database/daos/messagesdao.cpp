@@ -14,6 +14,10 @@
 
 #include <QScopeGuard>
 
+#include <array>
+#include <optional>
+#include <stdexcept>
+
 namespace {
 
 const QString messagesTable = QStringLiteral("messages");
@@ -29,6 +33,46 @@ qint64 countOf(Connection& connection, const QString& sql, const QVariantList& a
 {
     return connection.selectValue(sql, arguments).toLongLong();
 }
+
+// One INSERT statement per number of rows (up to maxRows), each prepared once: `head` ends in
+// VALUES, each row binds `columns` parameters, `tail` follows the rows.
+class RowsInsert {
+public:
+    static constexpr int maxRows = 32;
+
+    RowsInsert(Connection& connection, QString head, int columns, QString tail = {})
+        : m_connection(connection)
+        , m_head(std::move(head))
+        , m_columns(columns)
+        , m_tail(std::move(tail))
+    {
+    }
+
+    // Reset and ready for binding.
+    Statement& forRows(int rows)
+    {
+        std::optional<Statement>& slot = m_statements.at(size_t(rows - 1));
+        if (!slot) {
+            QString row = QStringLiteral("(?");
+            row += QStringLiteral(",?").repeated(m_columns - 1);
+            row += QLatin1Char(')');
+            QStringList rowList;
+            rowList.fill(row, rows);
+            slot.emplace(m_connection.prepare(
+                m_head + QLatin1Char(' ') + rowList.join(QLatin1Char(',')) + m_tail));
+        } else {
+            slot->reset();
+        }
+        return *slot;
+    }
+
+private:
+    Connection& m_connection;
+    QString m_head;
+    int m_columns;
+    QString m_tail;
+    std::array<std::optional<Statement>, maxRows> m_statements;
+};
 
 // Settings for a write of thousands of rows in one transaction, given back afterwards (also when
 // the write fails).
@@ -752,15 +796,17 @@ qint64 MessagesDao::importChat(
         return inTransaction(connection, [&] {
             const qint64 chatId = ChatsDao::insertChat(connection, chat);
             // Every value is known to fit its column here, so the rows skip the checks and the
-            // column lists of TableInserter: one statement per table, bound by position.
-            Statement messageInsert = connection.prepare(
+            // column lists of TableInserter. Several rows go into each statement: most of
+            // SQLite's cost for rows this small is per statement run, not per row.
+            RowsInsert messageInsert(connection,
                 QStringLiteral("INSERT INTO messages (chat_id, role, content, thinking_content, "
                                "active_alternative_index, token_count, sort_order, created_at) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-            Statement alternativeInsert = connection.prepare(
+                               "VALUES"),
+                8, QStringLiteral(" RETURNING id, sort_order"));
+            RowsInsert alternativeInsert(connection,
                 QStringLiteral("INSERT INTO message_alternatives (message_id, alternative_index, "
-                               "content, thinking_content, token_count, created_at) "
-                               "VALUES (?, ?, ?, ?, ?, ?)"));
+                               "content, thinking_content, token_count, created_at) VALUES"),
+                6);
             const QByteArray user = QByteArrayLiteral("user");
             const QByteArray assistant = QByteArrayLiteral("assistant");
             const auto bindOptional
@@ -770,35 +816,78 @@ qint64 MessagesDao::importChat(
                       else
                           statement.bindNull(index);
                   };
-            qint64 position = 0;
-            while (const std::optional<QList<ImportedMessage>> batch = feed.next()) {
-                for (const ImportedMessage& message : *batch) {
-                    messageInsert.reset();
-                    messageInsert.bindInt64(1, chatId)
-                        .bindUtf8(2, message.isUser ? user : assistant)
-                        .bindUtf8(3, message.content);
-                    bindOptional(messageInsert, 4, message.thinkingContent);
-                    messageInsert.bindInt64(5, message.activeAlternativeIndex)
-                        .bindInt64(6, message.tokenCount)
-                        .bindInt64(7, position++)
-                        .bindUtf8(8, message.createdAt)
-                        .execute();
-                    if (message.isUser)
-                        continue;
-                    const qint64 messageId = connection.lastInsertRowId();
-                    for (qsizetype index = 0; index < message.alternatives.size(); ++index) {
-                        const ImportedMessage::Alternative& alternative
-                            = message.alternatives.at(index);
-                        alternativeInsert.reset();
-                        alternativeInsert.bindInt64(1, messageId)
-                            .bindInt64(2, index)
-                            .bindUtf8(3, alternative.content);
-                        bindOptional(alternativeInsert, 4, alternative.thinkingContent);
-                        alternativeInsert.bindInt64(5, alternative.tokenCount)
-                            .bindUtf8(6, message.createdAt)
-                            .execute();
-                    }
+            struct PendingAlternative {
+                const ImportedMessage* message;
+                qsizetype index;
+                qint64 messageId;
+            };
+            QList<PendingAlternative> pending;
+            pending.reserve(RowsInsert::maxRows);
+            const auto storeAlternatives = [&] {
+                if (pending.isEmpty())
+                    return;
+                Statement& insert = alternativeInsert.forRows(int(pending.size()));
+                int base = 0;
+                for (const PendingAlternative& row : std::as_const(pending)) {
+                    const ImportedMessage::Alternative& alternative
+                        = row.message->alternatives.at(row.index);
+                    insert.bindInt64(base + 1, row.messageId)
+                        .bindInt64(base + 2, row.index)
+                        .bindUtf8(base + 3, alternative.content);
+                    bindOptional(insert, base + 4, alternative.thinkingContent);
+                    insert.bindInt64(base + 5, alternative.tokenCount)
+                        .bindUtf8(base + 6, row.message->createdAt);
+                    base += 6;
                 }
+                insert.execute();
+                pending.clear();
+            };
+
+            qint64 position = 0;
+            std::array<qint64, RowsInsert::maxRows> ids {};
+            while (const std::optional<QList<ImportedMessage>> batch = feed.next()) {
+                for (qsizetype first = 0; first < batch->size(); first += RowsInsert::maxRows) {
+                    const int rows
+                        = int(std::min<qsizetype>(RowsInsert::maxRows, batch->size() - first));
+                    Statement& insert = messageInsert.forRows(rows);
+                    for (int row = 0; row < rows; ++row) {
+                        const ImportedMessage& message = batch->at(first + row);
+                        const int base = row * 8;
+                        insert.bindInt64(base + 1, chatId)
+                            .bindUtf8(base + 2, message.isUser ? user : assistant)
+                            .bindUtf8(base + 3, message.content);
+                        bindOptional(insert, base + 4, message.thinkingContent);
+                        insert.bindInt64(base + 5, message.activeAlternativeIndex)
+                            .bindInt64(base + 6, message.tokenCount)
+                            .bindInt64(base + 7, position + row)
+                            .bindUtf8(base + 8, message.createdAt);
+                    }
+                    // The new ids come back in no promised order; each row's sort order says
+                    // which message it is.
+                    int returned = 0;
+                    while (insert.step()) {
+                        const qint64 row = insert.int64(1) - position;
+                        if (row < 0 || row >= rows)
+                            throw std::logic_error("an inserted message came back out of range");
+                        ids[size_t(row)] = insert.int64(0);
+                        ++returned;
+                    }
+                    if (returned != rows)
+                        throw std::logic_error("not every inserted message came back");
+                    for (int row = 0; row < rows; ++row) {
+                        const ImportedMessage& message = batch->at(first + row);
+                        if (message.isUser)
+                            continue;
+                        for (qsizetype index = 0; index < message.alternatives.size(); ++index) {
+                            pending.append({ &message, index, ids[size_t(row)] });
+                            if (pending.size() == RowsInsert::maxRows)
+                                storeAlternatives();
+                        }
+                    }
+                    position += rows;
+                }
+                // The texts belong to the batch: its rows are stored before it goes.
+                storeAlternatives();
             }
             refreshChatMetadata(connection, chatId);
             return chatId;
