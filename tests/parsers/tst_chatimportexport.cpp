@@ -56,6 +56,7 @@ private slots:
     void messageLimitIsCheckedBeforeStoring();
     void checkpointsAfterTheImport_data();
     void checkpointsAfterTheImport();
+    void importsInARowKeepTheLogShort();
     void exportsWhatIsStored();
     void exportsStoredBytes_data();
     void exportsStoredBytes();
@@ -480,6 +481,29 @@ void TestChatImportExport::checkpointsAfterTheImport()
     wait(m_app->database().checkpointSettled());
     if (!refused)
         QVERIFY(QFileInfo(databaseFile).size() > sizeBefore);
+}
+
+// The log is copied into the file beside the worker. An import that started while that copy
+// was still running could not start the log over, and a series of imports would grow it by
+// each one's size.
+void TestChatImportExport::importsInARowKeepTheLogShort()
+{
+    QString text = metaLine();
+    for (int i = 0; i < 1500; ++i)
+        text += QStringLiteral("\n{\"swipes\":[\"%1\"]}")
+                    .arg(QString(1000, QLatin1Char('a' + i % 26)));
+    const QString path = writeFile(QStringLiteral("series.jsonl"), text.toUtf8());
+    const QString log = m_app->database().path() + QStringLiteral("-wal");
+    QVERIFY(importFile(path).chatId);
+    wait(m_app->database().checkpointSettled());
+    const qint64 oneImport = QFileInfo(log).size();
+    QVERIFY(oneImport > 1500 * 1000);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(importFile(path).chatId);
+    QVERIFY2(QFileInfo(log).size() < oneImport * 3 / 2,
+        qPrintable(QStringLiteral("%1 after one import, %2 after five")
+                       .arg(oneImport)
+                       .arg(QFileInfo(log).size())));
 }
 
 void TestChatImportExport::exportsWhatIsStored()

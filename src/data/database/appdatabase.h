@@ -59,6 +59,12 @@ public:
     // Resumes once the checkpoints asked for so far have finished.
     QCoro::Task<void> checkpointSettled();
 
+    // For a job on the worker that is about to write tens of megabytes: waits until the
+    // checkpoint beside it is done. A write transaction that starts while the log is still
+    // being copied cannot start the log over, so without this a series of imports would
+    // grow the log by the size of each one until the series ends.
+    void waitForCheckpoint() { m_checkpointer.waitUntilIdle(); }
+
     // Closes the connection and stops the worker; waits for the jobs already handed over. Later
     // calls to run() fail. Called by the destructor too; callers still awaiting a job at that
     // point are not resumed, so close only once the work that matters has been awaited.

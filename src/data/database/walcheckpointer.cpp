@@ -8,8 +8,9 @@
 #include <QPromise>
 #include <qcoro/qcorofuture.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -24,13 +25,40 @@ public:
     {
     }
 
-    // Set on the caller's thread; cleared by the checkpoint as it starts, so a request made
-    // after that point queues a new one for the frames written since.
-    std::atomic_bool pending = false;
+    // True when a new checkpoint has to be queued: none waits to start. A request made once
+    // the queued one has started queues a new one, for the frames written since.
+    bool markQueued()
+    {
+        const std::lock_guard lock(m_mutex);
+        return !std::exchange(m_queued, true);
+    }
+
+    void waitUntilIdle()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return !m_queued && !m_running; });
+    }
 
     void checkpoint()
     {
-        pending = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queued = false;
+            m_running = true;
+        }
+        run();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_running = false;
+        }
+        m_idle.notify_all();
+    }
+
+    void close() { m_connection.close(); }
+
+private:
+    void run()
+    {
         try {
             if (!m_opened) {
                 m_connection.ensureOpen();
@@ -46,11 +74,12 @@ public:
         }
     }
 
-    void close() { m_connection.close(); }
-
-private:
     Connection m_connection;
     bool m_opened = false;
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
+    bool m_queued = false;
+    bool m_running = false;
 };
 
 WalCheckpointer::WalCheckpointer(const QString& path, QObject* parent)
@@ -70,7 +99,7 @@ WalCheckpointer::~WalCheckpointer()
 
 void WalCheckpointer::request()
 {
-    if (m_stopped || m_worker->pending.exchange(true))
+    if (m_stopped || !m_worker->markQueued())
         return;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->checkpoint(); });
 }
@@ -86,6 +115,11 @@ QCoro::Task<void> WalCheckpointer::settled()
     promise->start();
     QMetaObject::invokeMethod(m_worker, [promise] { promise->finish(); });
     co_await done;
+}
+
+void WalCheckpointer::waitUntilIdle()
+{
+    m_worker->waitUntilIdle();
 }
 
 void WalCheckpointer::stop()

@@ -24,6 +24,10 @@ public:
     // Resumes once every checkpoint requested before the call has finished.
     QCoro::Task<void> settled();
 
+    // Blocks the calling thread until no checkpoint is queued or running. Safe from any thread
+    // but the checkpoint's own; a checkpoint never waits for anyone, so this cannot deadlock.
+    void waitUntilIdle();
+
     // Waits for a running checkpoint, closes the connection and stops the thread. Requests made
     // afterwards are ignored.
     void stop();

@@ -326,7 +326,10 @@ QCoro::Task<qint64> MessagesDao::forkChatWithMessages(
 QCoro::Task<qint64> MessagesDao::importChat(
     db::ChatsCompanion chat, std::shared_ptr<MessageImportFeed> feed)
 {
-    auto body = [chat, feed](Connection& c) { return importChat(c, chat, *feed); };
+    auto body = [chat, feed, database = &m_database](Connection& c) {
+        database->waitForCheckpoint();
+        return importChat(c, chat, *feed);
+    };
     co_return co_await m_database.run(body);
 }
 
@@ -518,36 +521,34 @@ QHash<qint64, QList<db::MessageAlternative>> MessagesDao::getAlternativesForChat
 
 QList<MessageForExport> MessagesDao::getMessagesForExport(Connection& connection, qint64 chatId)
 {
+    // One walk over the chat: each message with its alternatives, one row per alternative, in
+    // the order of the (chat_id, sort_order) and (message_id, alternative_index) indexes, so
+    // nothing is sorted. An assistant message's own text is a copy of its active alternative
+    // and is only taken when it has none.
+    Statement statement = connection.prepare(
+        QStringLiteral("SELECT m.id, m.role, m.content, m.thinking_content, "
+                       "m.active_alternative_index, m.created_at, a.content "
+                       "FROM messages m LEFT JOIN message_alternatives a ON a.message_id = m.id "
+                       "WHERE m.chat_id = ? ORDER BY m.sort_order, m.id, a.alternative_index"));
+    statement.bind(1, chatId);
     QList<MessageForExport> messages;
-    QHash<qint64, qsizetype> positions;
-    {
-        Statement statement = connection.prepare(
-            QStringLiteral("SELECT id, role, content, thinking_content, active_alternative_index, "
-                           "created_at FROM messages WHERE chat_id = ? ORDER BY sort_order, id"));
-        statement.bind(1, chatId);
-        while (statement.step()) {
-            positions.insert(statement.int64(0), messages.size());
+    qint64 currentId = 0;
+    while (statement.step()) {
+        const qint64 id = statement.int64(0);
+        const bool hasAlternative = !statement.isNull(6);
+        if (messages.isEmpty() || id != currentId) {
+            currentId = id;
             MessageForExport& message = messages.emplace_back();
             message.isUser = statement.utf8(1) == "user";
-            message.content = statement.utf8(2).toByteArray();
+            if (message.isUser || !hasAlternative)
+                message.content = statement.utf8(2).toByteArray();
             if (!statement.isNull(3))
                 message.thinkingContent = statement.utf8(3).toByteArray();
             message.activeAlternativeIndex = statement.int64(4);
             message.createdAt = statement.dateTime(5);
         }
-    }
-    // Ordered as the messages above, so the planner walks the (message_id, alternative_index)
-    // index message by message and needs no sort: ordered by message id it took the plain
-    // message_id index and sorted every alternative's text in a temporary tree.
-    Statement statement = connection.prepare(
-        QStringLiteral("SELECT a.message_id, a.content FROM messages m "
-                       "JOIN message_alternatives a ON a.message_id = m.id WHERE m.chat_id = ? "
-                       "ORDER BY m.sort_order, m.id, a.alternative_index"));
-    statement.bind(1, chatId);
-    while (statement.step()) {
-        const auto found = positions.constFind(statement.int64(0));
-        if (found != positions.cend())
-            messages[*found].alternatives.append(statement.utf8(1).toByteArray());
+        if (hasAlternative)
+            messages.last().alternatives.append(statement.utf8(6).toByteArray());
     }
     return messages;
 }
@@ -845,7 +846,11 @@ qint64 MessagesDao::importChat(
 
             qint64 position = 0;
             std::array<qint64, RowsInsert::maxRows> ids {};
-            while (const std::optional<QList<ImportedMessage>> batch = feed.next()) {
+            // Batches already stored are let go only at the end: freed here while the other
+            // thread allocates the next ones, their memory (allocated there) had both threads
+            // queueing for the allocator's lock.
+            std::vector<QList<ImportedMessage>> spent;
+            while (std::optional<QList<ImportedMessage>> batch = feed.next()) {
                 for (qsizetype first = 0; first < batch->size(); first += RowsInsert::maxRows) {
                     const int rows
                         = int(std::min<qsizetype>(RowsInsert::maxRows, batch->size() - first));
@@ -888,6 +893,7 @@ qint64 MessagesDao::importChat(
                 }
                 // The texts belong to the batch: its rows are stored before it goes.
                 storeAlternatives();
+                spent.push_back(std::move(*batch));
             }
             refreshChatMetadata(connection, chatId);
             return chatId;

@@ -36,7 +36,7 @@ struct MessageWindow {
 // that an export writes them without converting each to QString and back.
 struct MessageForExport {
     bool isUser = false;
-    QByteArray content;
+    QByteArray content; // left empty for an assistant message with alternatives: a copy of one
     std::optional<QByteArray> thinkingContent;
     qint64 activeAlternativeIndex = 0;
     QDateTime createdAt;
