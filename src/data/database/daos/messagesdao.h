@@ -101,6 +101,8 @@ public:
     // batches into the feed while earlier ones are stored, then closes the feed and awaits.
     // The commit does not copy the log into the database file (that would be tens of
     // megabytes inside the import's time): call checkpointAfterImport once the import is done.
+    // The transaction begins only once the previous such copy has finished, so a series of
+    // imports keeps the log at one import's size.
     QCoro::Task<qint64> importChat(
         db::ChatsCompanion chat, std::shared_ptr<MessageImportFeed> feed);
     // That copy, on the checkpoint thread beside the worker (AppDatabase::checkpointInBackground).
