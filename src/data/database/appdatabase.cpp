@@ -1,7 +1,6 @@
 #include "appdatabase.h"
 
 #include "core/errors/databaseexception.h"
-#include "core/utils/logger.h"
 #include "schema.h"
 #include "schemamigrator.h"
 
@@ -9,12 +8,6 @@
 #include <QPointer>
 
 #include <sqlite3.h>
-
-namespace {
-
-const Logger logger("AppDatabase");
-
-} // namespace
 
 // Lives on the worker thread and owns the connection there.
 class AppDatabase::Worker : public QObject {
