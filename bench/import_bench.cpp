@@ -81,6 +81,114 @@ QByteArray bigChat()
     return text;
 }
 
+// A chat file as another program writes it, shaped like real ones: 10,000 messages of 100 to
+// 800 characters with Markdown (emphasis, quotes, lists, the odd code span), about 5 % of the
+// replies with 2 to 4 swipes, dates in the display form ("June 19, 2023 2:20pm"), and the
+// keys such files carry beside the ones read (about 7 MB).
+QByteArray realShapedChat()
+{
+    QRandomGenerator random(11);
+    const QList<QByteArray> words { "the", "lantern", "harbor", "quiet", "stones", "she", "said",
+        "and", "moved", "across", "light", "a", "of", "to", "river", "over", "soft", "wind",
+        "\u00e9t\u00e9", "caf\u00e9", "old", "bridge", "night", "remember", "you", "we", "it" };
+    const auto sentence = [&] {
+        QByteArray out;
+        const int count = 6 + int(random.bounded(12));
+        for (int i = 0; i < count; ++i) {
+            QByteArray word = words.at(int(random.bounded(words.size())));
+            switch (random.bounded(40)) {
+            case 0:
+                word = "**" + word + "**";
+                break;
+            case 1:
+                word = "*" + word + "*";
+                break;
+            case 2:
+                word = "`" + word + "`";
+                break;
+            default:
+                break;
+            }
+            out += (i ? " " : "") + word;
+        }
+        return out + (random.bounded(5) == 0 ? "?" : ".");
+    };
+    const auto body = [&] {
+        const int length = 100 + int(random.bounded(701));
+        QByteArray out;
+        while (out.size() < length) {
+            switch (random.bounded(8)) {
+            case 0:
+                out += "\\n\\n*" + sentence() + "*";
+                break;
+            case 1:
+                out += " \\\"" + sentence() + "\\\"";
+                break;
+            case 2:
+                out += "\\n- " + sentence() + "\\n- " + sentence();
+                break;
+            case 3:
+                out += "\\n> " + sentence();
+                break;
+            default:
+                out += (out.isEmpty() ? "" : " ") + sentence();
+                break;
+            }
+        }
+        return out;
+    };
+    static const char* const months[] = { "January", "February", "March", "April", "May", "June",
+        "July", "August", "September", "October", "November", "December" };
+    QDateTime time(QDate(2023, 6, 19), QTime(14, 20));
+    const auto shown = [&] {
+        const int hour = time.time().hour() % 12 == 0 ? 12 : time.time().hour() % 12;
+        return QByteArray(months[time.date().month() - 1]) + ' '
+            + QByteArray::number(time.date().day()) + ", " + QByteArray::number(time.date().year())
+            + ' ' + QByteArray::number(hour) + ':'
+            + QByteArray::number(time.time().minute()).rightJustified(2, '0')
+            + (time.time().hour() < 12 ? "am" : "pm");
+    };
+
+    QByteArray text
+        = R"({"user_name":"Rob","character_name":"Bench","create_date":"2023-06-19@14h20m05s","chat_metadata":{"integrity":"0b7c1d2e-3f40-4a5b-8c6d-7e8f90a1b2c3","chat_id_hash":8960180917006247,"note_prompt":"","note_interval":1,"note_position":1,"note_depth":4,"note_role":0,"timedWorldInfo":{"sticky":{},"cooldown":{}},"tainted":true}})";
+    for (int i = 0; i < chatMessages; ++i) {
+        time = time.addSecs(30 + random.bounded(600));
+        const QByteArray date = shown();
+        if (i % 2 == 0) {
+            text += "\n{\"name\":\"Rob\",\"is_user\":true,\"is_system\":false,\"send_date\":\""
+                + date + "\",\"mes\":\"" + body()
+                + "\",\"extra\":{\"isSmallSys\":false,\"token_count\":"
+                + QByteArray::number(40 + random.bounded(200))
+                + "},\"force_avatar\":\"User Avatars/user-default.png\"}";
+            continue;
+        }
+        const int swipes = random.bounded(20) == 0 ? 2 + int(random.bounded(3)) : 1;
+        QList<QByteArray> texts;
+        for (int s = 0; s < swipes; ++s)
+            texts << body();
+        const int shownSwipe = int(random.bounded(swipes));
+        QByteArray line
+            = "\n{\"name\":\"Bench\",\"is_user\":false,\"is_system\":false,\"send_date\":\"" + date
+            + "\",\"mes\":\"" + texts.at(shownSwipe)
+            + "\",\"extra\":{\"api\":\"openai\",\"model\":\"gpt-4o-mini\",\"reasoning\":\"\","
+              "\"token_count\":"
+            + QByteArray::number(40 + random.bounded(200))
+            + "},\"title\":\"\",\"gen_started\":\"2023-06-19T12:20:05.123Z\",\"gen_finished\":"
+              "\"2023-06-19T12:20:09.456Z\",\"swipe_id\":"
+            + QByteArray::number(shownSwipe) + ",\"swipes\":[";
+        for (int s = 0; s < swipes; ++s)
+            line += (s ? ",\"" : "\"") + texts.at(s) + "\"";
+        line += "],\"swipe_info\":[";
+        for (int s = 0; s < swipes; ++s) {
+            line += QByteArray(s ? "," : "") + "{\"send_date\":\"" + date
+                + "\",\"gen_started\":\"2023-06-19T12:20:05.123Z\",\"gen_finished\":\"2023-06-"
+                  "19T12:20:09.456Z\",\"extra\":{\"api\":\"openai\",\"model\":\"gpt-4o-mini\"}}";
+        }
+        text += line + "]}";
+    }
+    return text;
+}
+
 // CPU time of the whole process (every thread, the database worker included), in ms.
 double processCpuMs()
 {
@@ -115,6 +223,7 @@ struct Fixture {
     std::unique_ptr<AppContext> app;
     QString cardPath;
     QString chatPath;
+    QString realChatPath;
     qint64 character = 0;
     qint64 chat = 0;
 
@@ -124,6 +233,7 @@ struct Fixture {
             std::make_unique<AppDatabase>(dir.filePath(QStringLiteral("bench.db"))));
         cardPath = write(QStringLiteral("card.png"), tenMegabyteCard());
         chatPath = write(QStringLiteral("chat.jsonl"), bigChat());
+        realChatPath = write(QStringLiteral("real.jsonl"), realShapedChat());
         character = wait(app->characterImportService().importFromPath(cardPath));
         chat = wait(app->chatImportService().persistImport(
             ChatImportService::parseFile(chatPath), character));
@@ -164,6 +274,22 @@ void ImportChat10000Messages(benchmark::State& state)
             wait(f.app->chatImportService().importFile(f.chatPath, f.character)));
 }
 BENCHMARK(ImportChat10000Messages)->Unit(benchmark::kMillisecond);
+
+// A file shaped like those other programs write (display-form dates, keys not read, few
+// swipes), with the worker idle when each import starts.
+void ImportRealShapedChat10000Messages(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const ProcessCpu cpu(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        wait(f.app->database().checkpointSettled());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            wait(f.app->chatImportService().importFile(f.realChatPath, f.character)));
+    }
+}
+BENCHMARK(ImportRealShapedChat10000Messages)->Unit(benchmark::kMillisecond);
 
 // The same with the previous import's checkpoint finished when the import starts, as for a
 // single file. That wait happens here outside the timed part; its CPU time still counts in
@@ -220,6 +346,13 @@ BENCHMARK(ExportChatText10000Messages)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // `--write-real-chat PATH` only writes the real-shaped chat file, for timing the
+    // command-line import of it.
+    if (argc == 3 && qstrcmp(argv[1], "--write-real-chat") == 0) {
+        QFile file(QString::fromLocal8Bit(argv[2]));
+        const QByteArray bytes = realShapedChat();
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? 0 : 1;
+    }
     QCoreApplication application(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.info=false"));
     benchmark::Initialize(&argc, argv);

@@ -77,6 +77,7 @@ private slots:
     void orderAndPositions();
     void scanDepthLimitsTheWindow();
     void booksComeFromLinksGlobalAndCharacter();
+    void booksKeepOneOrder();
     void noBookClearsActivations();
 };
 
@@ -339,6 +340,39 @@ void TestLorebookActivation::booksComeFromLinksGlobalAndCharacter()
     QCOMPARE(books, (QStringList { "Global", "Own", "World" }));
     // The context bar's estimate leaves the character's own books out.
     QCOMPARE(wait(store.app().lorebookService().lorebookBudgetForChat(fixture.chat)), 300);
+}
+
+void TestLorebookActivation::booksKeepOneOrder()
+{
+    // Linked in the opposite order of their creation: the books still come in a fixed order
+    // (by id), so entries of equal insertion order land in the prompt the same way every time.
+    EngineStore store;
+    const qint64 character
+        = store.addCharacter(CharacterEntity({ .name = QStringLiteral("Aria") }));
+    const qint64 chat = store.addChat(character);
+    const qint64 first = store.addLorebook(bookSettings().withName(QStringLiteral("First")));
+    const qint64 second = store.addLorebook(bookSettings().withName(QStringLiteral("Second")));
+    store.link(chat, second);
+    store.link(chat, first);
+    for (const qint64 book : { second, first }) {
+        for (const QString& name : { QStringLiteral("b"), QStringLiteral("a") })
+            store.addEntry(keyedEntry(book, name + QString::number(book), { QStringLiteral("sun") },
+                QStringLiteral("s")));
+    }
+    store.addMessages(chat, { { QStringLiteral("user"), QStringLiteral("sun") } });
+    // SQLite then returns the rows of a query without an order in reverse, which shows whether
+    // every read gives one.
+    store.run(
+        [](Connection& c) { c.execute(QStringLiteral("PRAGMA reverse_unordered_selects = ON")); });
+    const QStringList expected { QStringLiteral("b%1").arg(first), QStringLiteral("a%1").arg(first),
+        QStringLiteral("b%1").arg(second), QStringLiteral("a%1").arg(second) };
+    for (int build = 0; build < 3; ++build) {
+        const auto result = wait(store.app().lorebookService().getMatchesForChat(
+            chat, store.history(chat), character, true));
+        QVERIFY(result);
+        QCOMPARE(names(result->matchedEntries), expected);
+        QCOMPARE(names(result->afterCharEntries), expected);
+    }
 }
 
 void TestLorebookActivation::noBookClearsActivations()

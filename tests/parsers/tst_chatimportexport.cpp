@@ -147,37 +147,56 @@ qint64 TestChatImportExport::rows(const QString& table)
     return ImportTest::rows(m_app->database(), table);
 }
 
-// Real chat files of other programs: `title` and `messages` of the stored chat, or the error.
+// Real chat files of other programs: `title`, `messages`, and the creation times of the chat
+// and of its first and last message, as the file gives them; or the error.
 void TestChatImportExport::importsRealFiles_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("messages");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QDateTime>("created");
+    QTest::addColumn<QDateTime>("firstSent");
+    QTest::addColumn<QDateTime>("lastSent");
 
-    const QString badMeta
-        = QStringLiteral("Could not read chat metadata (line 1 is not valid JSON)");
-    QTest::newRow("Coding Sensei") << "chats/codex_Coding_Sensei_2025-5-16.jsonl"
-                                   << "Imported: Coding Sensei" << 1 << QString();
+    const auto local = [](int y, int mo, int d, int h, int mi) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::LocalTime);
+    };
+    const auto epoch = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); };
+    const QDateTime none;
+    QTest::newRow("Coding Sensei")
+        << "chats/codex_Coding_Sensei_2025-5-16.jsonl"
+        << "Imported: Coding Sensei" << 1 << QString() << local(2025, 5, 29, 1, 24)
+        << local(2025, 5, 29, 1, 24) << local(2025, 5, 29, 1, 24);
     QTest::newRow("three swipes") << "chats/codex_Melissa_3swipes.jsonl"
-                                  << "Imported: Melissa" << 2 << QString();
+                                  << "Imported: Melissa" << 2 << QString()
+                                  << local(2025, 4, 28, 18, 20) << local(2025, 4, 28, 18, 20)
+                                  << local(2025, 4, 28, 18, 26);
     QTest::newRow("CJK") << "chats/oyyouri_Seraphina_cjk_2024-09-19.jsonl"
-                         << "Imported: Seraphina" << 13 << QString();
+                         << "Imported: Seraphina" << 13 << QString() << local(2024, 9, 19, 20, 3)
+                         << local(2024, 9, 19, 20, 3) << local(2024, 12, 27, 20, 6);
     // Without a header, the first message is read as one that names no character.
-    QTest::newRow("group chat without header") << "chats/codex_group_chat_no-header.jsonl"
-                                               << "Imported: Unknown" << 1 << QString();
+    QTest::newRow("group chat without header")
+        << "chats/codex_group_chat_no-header.jsonl"
+        << "Imported: Unknown" << 1 << QString() << none << local(2025, 5, 19, 4, 41)
+        << local(2025, 5, 19, 4, 41);
     QTest::newRow("0 bytes") << "chats/codex_group_chat_empty-0-bytes.jsonl" << QString() << 0
-                             << "The file is empty";
-    // Early files wrote their dates as numbers.
-    QTest::newRow("epoch dates Aqua")
-        << "chats/st_Aqua_1673181146000.jsonl" << QString() << 0 << badMeta;
+                             << "The file is empty" << none << none << none;
+    // Early files wrote their dates as milliseconds since the epoch.
+    QTest::newRow("epoch dates Aqua") << "chats/st_Aqua_1673181146000.jsonl"
+                                      << "Imported: Aqua" << 1 << QString() << epoch(1674559896839)
+                                      << epoch(1674563371558) << epoch(1674563371558);
     QTest::newRow("epoch dates Darkness")
-        << "chats/st_Darkness_1673225255706.jsonl" << QString() << 0 << badMeta;
+        << "chats/st_Darkness_1673225255706.jsonl"
+        << "Imported: Darkness" << 1 << QString() << epoch(1674559899431) << epoch(1674564914912)
+        << epoch(1674564914912);
     QTest::newRow("epoch dates Megumin")
-        << "chats/st_Megumin_1673323621108.jsonl" << QString() << 0 << badMeta;
+        << "chats/st_Megumin_1673323621108.jsonl"
+        << "Imported: Megumin" << 1 << QString() << epoch(1674559900991) << epoch(1674563153854)
+        << epoch(1674563153854);
     QTest::newRow("pre-JSONL chat")
         << "chats/st_legacy_pre-jsonl_Aqua_1673181146000.json" << QString() << 0
-        << "Unsupported file type: .json (expected .jsonl)";
+        << "Unsupported file type: .json (expected .jsonl)" << none << none << none;
 }
 
 void TestChatImportExport::importsRealFiles()
@@ -186,6 +205,9 @@ void TestChatImportExport::importsRealFiles()
     QFETCH(QString, title);
     QFETCH(int, messages);
     QFETCH(QString, error);
+    QFETCH(QDateTime, created);
+    QFETCH(QDateTime, firstSent);
+    QFETCH(QDateTime, lastSent);
     if (!QFileInfo::exists(fixture(file)))
         QSKIP("the shared fixtures are not here");
     const Outcome outcome = importFile(fixture(file));
@@ -199,6 +221,11 @@ void TestChatImportExport::importsRealFiles()
     QCOMPARE(chat.characterId, m_character);
     QCOMPARE(chat.messageCount, messages);
     QCOMPARE(rows(QStringLiteral("messages")), messages);
+    if (created.isValid())
+        QCOMPARE(chat.createdAt.toMSecsSinceEpoch(), created.toMSecsSinceEpoch());
+    const QList<db::Message> stored = wait(m_app->messagesDao().getMessagesForChat(chat.id));
+    QCOMPARE(stored.first().createdAt.toMSecsSinceEpoch(), firstSent.toMSecsSinceEpoch());
+    QCOMPARE(stored.last().createdAt.toMSecsSinceEpoch(), lastSent.toMSecsSinceEpoch());
 }
 
 void TestChatImportExport::refusesFiles_data()

@@ -36,6 +36,8 @@ private slots:
     void readsMetadataLines();
     void readsDates_data();
     void readsDates();
+    void readsDateKeys_data();
+    void readsDateKeys();
     void writesTheLayout();
     void escapesText_data();
     void escapesText();
@@ -59,10 +61,14 @@ void TestChatJsonl::readsFiles_data()
         << "not json\n" + message << "Could not read chat metadata (line 1 is not valid JSON)" << 0;
     QTest::newRow("metadata an array")
         << "[]\n" + message << "Could not read chat metadata (line 1 is not valid JSON)" << 0;
-    QTest::newRow("epoch create_date") << R"({"character_name":"A","create_date":1674559896839})"
-                                          "\n"
+    QTest::newRow("epoch dates") << R"({"character_name":"A","create_date":1674559896839})"
+                                    "\n"
+            + QStringLiteral(R"({"mes":"hi","send_date":1674563371558})")
+                                 << "" << 1;
+    QTest::newRow("fractional create_date") << R"({"character_name":"A","create_date":1.5})"
+                                               "\n"
             + message << "Could not read chat metadata (line 1 is not valid JSON)"
-                                       << 0;
+                                            << 0;
     QTest::newRow("chat_metadata a text") << R"({"chat_metadata":"x"})"
                                              "\n"
             + message << "Could not read chat metadata (line 1 is not valid JSON)"
@@ -119,8 +125,10 @@ void TestChatJsonl::readsMessageLines_data()
         << R"({"is_user":"true","mes":"x"})" << -1 << "" << QStringList();
     QTest::newRow("fractional swipe_id")
         << R"({"swipe_id":1.5,"mes":"x"})" << -1 << "" << QStringList();
-    QTest::newRow("epoch send_date")
-        << R"({"send_date":1674563371558,"mes":"x"})" << -1 << "" << QStringList();
+    QTest::newRow("fractional send_date")
+        << R"({"send_date":1674563371558.5,"mes":"x"})" << -1 << "" << QStringList();
+    QTest::newRow("send_date a flag")
+        << R"({"send_date":true,"mes":"x"})" << -1 << "" << QStringList();
     QTest::newRow("swipes an object") << R"({"swipes":{"0":"a"}})" << -1 << "" << QStringList();
     QTest::newRow("extra a text") << R"({"extra":"x"})" << -1 << "" << QStringList();
     QTest::newRow("thinking a number")
@@ -192,9 +200,37 @@ void TestChatJsonl::readsDates_data()
     QTest::newRow("short form with seconds") << "2025-03-01@17h04m05s" << local(2025, 3, 1, 17, 4);
     QTest::newRow("inside a longer text")
         << "Seraphina - 2024-09-19@20h03m29s" << local(2024, 9, 19, 20, 3);
-    QTest::newRow("month name") << "May 29, 2025 1:24am" << QDateTime();
     QTest::newRow("invalid day") << "2025-02-30T10:00:00" << QDateTime();
     QTest::newRow("epoch digits") << "1674563371558" << QDateTime();
+
+    // The display form of older files: local time, to the minute, on a 12-hour clock.
+    QTest::newRow("display form") << "June 19, 2023 2:20pm" << local(2023, 6, 19, 14, 20);
+    QTest::newRow("display form, morning") << "May 29, 2025 1:24am" << local(2025, 5, 29, 1, 24);
+    QTest::newRow("display form, midnight") << "June 19, 2023 12:00am" << local(2023, 6, 19, 0, 0);
+    QTest::newRow("display form, after midnight")
+        << "June 19, 2023 12:59am" << local(2023, 6, 19, 0, 59);
+    QTest::newRow("display form, noon") << "June 19, 2023 12:00pm" << local(2023, 6, 19, 12, 0);
+    QTest::newRow("display form, after noon")
+        << "June 19, 2023 12:37pm" << local(2023, 6, 19, 12, 37);
+    QTest::newRow("display form, last minute")
+        << "December 31, 2024 11:59pm" << local(2024, 12, 31, 23, 59);
+    QTest::newRow("display form, two-digit hour and day")
+        << "October 20, 2024 10:08am" << local(2024, 10, 20, 10, 8);
+    const QStringList months { "January", "February", "March", "April", "May", "June", "July",
+        "August", "September", "October", "November", "December" };
+    for (int month = 1; month <= 12; ++month) {
+        QTest::addRow("display form, %s", qPrintable(months.at(month - 1)))
+            << months.at(month - 1) + " 5, 2024 3:07pm" << local(2024, month, 5, 15, 7);
+    }
+    QTest::newRow("display form of no real day") << "February 30, 2024 1:00pm" << QDateTime();
+    QTest::newRow("display form, hour 13") << "June 19, 2023 13:20pm" << QDateTime();
+    QTest::newRow("display form, hour 0") << "June 19, 2023 0:20am" << QDateTime();
+    QTest::newRow("display form without am or pm") << "June 19, 2023 2:20" << QDateTime();
+    QTest::newRow("display form, one-digit minutes") << "June 19, 2023 2:2pm" << QDateTime();
+    QTest::newRow("display form, two-digit year") << "June 19, 23 2:20pm" << QDateTime();
+    QTest::newRow("display form with more after it") << "June 19, 2023 2:20pm later" << QDateTime();
+    QTest::newRow("not a month") << "Junebug 19, 2023 2:20pm" << QDateTime();
+    QTest::newRow("nonsense") << "yesterday" << QDateTime();
 }
 
 void TestChatJsonl::readsDates()
@@ -206,6 +242,46 @@ void TestChatJsonl::readsDates()
     if (read) {
         QCOMPARE(*read, time);
         QCOMPARE(read->timeSpec(), time.timeSpec());
+    }
+}
+
+// The date keys also take milliseconds since the epoch, as files written before mid-2023 have
+// them; every other type makes the line unreadable.
+void TestChatJsonl::readsDateKeys_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QDateTime>("time");
+
+    const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(1674563371558, Qt::UTC);
+    QTest::newRow("integer") << "1674563371558" << true << epoch;
+    QTest::newRow("integer before 1970")
+        << "-1000" << true << QDateTime::fromMSecsSinceEpoch(-1000, Qt::UTC);
+    QTest::newRow("display text") << R"("June 19, 2023 2:20pm")" << true
+                                  << local(2023, 6, 19, 14, 20);
+    QTest::newRow("null") << "null" << true << QDateTime();
+    QTest::newRow("fraction") << "1674563371558.5" << false << QDateTime();
+    QTest::newRow("flag") << "false" << false << QDateTime();
+    QTest::newRow("object") << "{}" << false << QDateTime();
+}
+
+void TestChatJsonl::readsDateKeys()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, readable);
+    QFETCH(QDateTime, time);
+
+    const auto message = Parser::parseMessageLine(QStringLiteral(R"({"send_date":%1})").arg(value));
+    const auto metadata
+        = Parser::parseMetadataLine(QStringLiteral(R"({"create_date":%1})").arg(value));
+    QCOMPARE(message.has_value(), readable);
+    QCOMPARE(metadata.has_value(), readable);
+    if (!readable)
+        return;
+    for (const std::optional<QDateTime>& read : { message->sendDate, metadata->createDate }) {
+        QCOMPARE(read.has_value(), time.isValid());
+        if (read)
+            QCOMPARE(read->toMSecsSinceEpoch(), time.toMSecsSinceEpoch());
     }
 }
 

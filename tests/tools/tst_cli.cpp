@@ -171,12 +171,25 @@ void TestCli::sendsAMessage_data()
                "Your API key was rejected. Open Settings → API Connection and double-check "
                "your key." }
         << "1";
-    // A streamed request's error body is never read: the status line is what there is.
+    // A server that splits an event's data over two lines.
+    QByteArray split = deltaEvent("content", "Hello, traveller.");
+    split.replace(",\"choices\"", "\ndata: ,\"choices\"");
+    QTest::newRow("event over two lines")
+        << LoopbackResponse::events({ split, "data: [DONE]\n\n" }) << 0
+        << QStringList { "Hello, traveller." } << QStringList {} << "2";
     QTest::newRow("bad request") << LoopbackResponse::json(
         400, R"({"error":{"message":"No such model"}})")
                                  << 1 << QStringList {}
-                                 << QStringList { "Bad Request", "Bad request: Bad Request" }
+                                 << QStringList { "Bad Request", "Bad request: No such model" }
                                  << "1";
+    QTest::newRow("context too long")
+        << LoopbackResponse::json(400,
+               R"({"error":{"message":"maximum context length","code":"context_length_exceeded"}})")
+        << 1 << QStringList {}
+        << QStringList { "Conversation Too Long",
+               "This chat exceeds the model's context limit. Try starting a new chat or "
+               "increasing the context window in Settings." }
+        << "1";
 }
 
 void TestCli::sendsAMessage()

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace {
 
@@ -41,14 +42,14 @@ bool isSuccess(int status)
 }
 
 // Status and headers of a reply whose headers have arrived.
-HttpResponse headOf(QNetworkReply& reply, bool streamed)
+HttpResponse headOf(QNetworkReply& reply, bool bodyUnread)
 {
     HttpResponse response;
     response.statusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.reasonPhrase
         = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     response.headers = reply.rawHeaderPairs();
-    response.streamed = streamed;
+    response.bodyUnread = bodyUnread;
     return response;
 }
 
@@ -158,6 +159,32 @@ std::optional<HttpException> HttpClient::errorOf(const HttpRequest& request,
     return HttpException(kindOf(error), inFlight.reply().errorString(), request, response);
 }
 
+QCoro::Task<void> HttpClient::readErrorBody(InFlightReply& inFlight, HttpResponse& response) const
+{
+    QNetworkReply& reply = inFlight.reply();
+    bool late = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &reply, [&late, &reply] {
+        late = true;
+        reply.abort(); // finishes the reply, which wakes the reader
+    });
+    deadline.start(m_timeouts.receive);
+
+    QByteArray body;
+    while (true) {
+        body += reply.read(maxErrorBodyBytes - body.size());
+        if (body.size() >= maxErrorBodyBytes || reply.isFinished())
+            break;
+        auto news = inFlight.news();
+        co_await news;
+    }
+    if (late)
+        co_return;
+    response.body = std::move(body);
+    response.bodyUnread = false;
+}
+
 QCoro::Task<HttpResponse> HttpClient::fetch(
     HttpRequest request, std::shared_ptr<CancelToken> cancelToken)
 {
@@ -195,7 +222,10 @@ QCoro::AsyncGenerator<QByteArray> HttpClient::stream(
     std::optional<HttpResponse> head;
     if (inFlight->hasHeaders())
         head = headOf(reply, true);
-    // An error status ends the exchange here: the body of a streamed error is not read.
+    // An error status ends the exchange, with the body read as for a plain request, so the
+    // provider's own message and its reason are the same either way.
+    if (head && !isSuccess(head->statusCode) && !inFlight->abortKind())
+        co_await readErrorBody(*inFlight, *head);
     if (auto error = errorOf(request, *inFlight, head))
         throw failed(std::move(*error));
     if (!head)

@@ -46,7 +46,14 @@ public:
     void close() { m_closed = true; }
     bool isClosed() const { return m_closed; }
 
+    // The most of an error answer's body that a streamed request reads.
+    static constexpr qsizetype maxErrorBodyBytes = 1024 * 1024;
+
 private:
+    // Reads the body of an error answer to a streamed request into `response`, at most
+    // maxErrorBodyBytes and within the receive time-out; a body that does not arrive in time is
+    // left unread, and the status line speaks for it.
+    QCoro::Task<void> readErrorBody(InFlightReply& inFlight, HttpResponse& response) const;
     QCoro::Task<std::unique_ptr<InFlightReply>> send(
         HttpRequest& request, const std::shared_ptr<CancelToken>& cancelToken);
     std::optional<HttpException> errorOf(const HttpRequest& request, const InFlightReply& inFlight,

@@ -11,6 +11,7 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <stdexcept>
@@ -20,7 +21,8 @@ namespace {
 
 const Logger logger("ChatJsonlParser");
 
-enum class Kind { Text, Flag, Integer, Object, Array };
+// `Date` is a text, or an integer of milliseconds since the epoch as older chat files wrote it.
+enum class Kind { Text, Flag, Integer, Object, Array, Date };
 
 bool isInteger(const QJsonValue& value)
 {
@@ -45,6 +47,8 @@ bool hasKind(const QJsonValue& value, Kind kind)
         return value.isObject();
     case Kind::Array:
         return value.isArray();
+    case Kind::Date:
+        return value.isString() || isInteger(value);
     }
     return false;
 }
@@ -136,6 +140,72 @@ std::optional<std::pair<QDate, QTime>> readOwnForm(const QString& text)
         QTime(fields[3], fields[4], fields[5], fields[6]) };
 }
 
+// Reads the form older chat files show and store for a message, "June 19, 2023 2:20pm": an
+// English month name, the day, a comma, the year, then the hour on a 12-hour clock with its
+// minutes and "am" or "pm". The date and time may still be invalid; nothing for any other form.
+std::optional<std::pair<QDate, QTime>> readDisplayForm(QStringView text)
+{
+    static constexpr std::array<QLatin1StringView, 12> months { QLatin1StringView("january"),
+        QLatin1StringView("february"), QLatin1StringView("march"), QLatin1StringView("april"),
+        QLatin1StringView("may"), QLatin1StringView("june"), QLatin1StringView("july"),
+        QLatin1StringView("august"), QLatin1StringView("september"), QLatin1StringView("october"),
+        QLatin1StringView("november"), QLatin1StringView("december") };
+    qsizetype at = 0;
+    const auto skipSpaces = [&text, &at] {
+        const qsizetype start = at;
+        while (at < text.size() && text.at(at) == u' ')
+            ++at;
+        return at > start;
+    };
+    // Up to `most` digits, at least one.
+    const auto number = [&text, &at](int most) -> std::optional<int> {
+        int value = 0;
+        const qsizetype start = at;
+        while (
+            at < text.size() && at - start < most && text.at(at) >= u'0' && text.at(at) <= u'9') {
+            value = value * 10 + (text.at(at).unicode() - u'0');
+            ++at;
+        }
+        return at > start ? std::optional<int>(value) : std::nullopt;
+    };
+    const auto literal = [&text, &at](QLatin1StringView word) {
+        if (!text.sliced(at).startsWith(word, Qt::CaseInsensitive))
+            return false;
+        at += word.size();
+        return true;
+    };
+
+    int month = 0;
+    while (month < 12 && !literal(months.at(month)))
+        ++month;
+    if (month == 12 || !skipSpaces())
+        return std::nullopt;
+    const std::optional<int> day = number(2);
+    if (!day || !literal(QLatin1StringView(",")))
+        return std::nullopt;
+    skipSpaces();
+    const qsizetype yearStart = at;
+    const std::optional<int> year = number(4);
+    if (!year || at - yearStart != 4 || !skipSpaces())
+        return std::nullopt;
+    const std::optional<int> hour = number(2);
+    if (!hour || *hour < 1 || *hour > 12 || !literal(QLatin1StringView(":")))
+        return std::nullopt;
+    const qsizetype minuteStart = at;
+    const std::optional<int> minute = number(2);
+    if (!minute || at - minuteStart != 2)
+        return std::nullopt;
+    skipSpaces();
+    const bool pm = literal(QLatin1StringView("pm"));
+    if (!pm && !literal(QLatin1StringView("am")))
+        return std::nullopt;
+    if (at != text.size())
+        return std::nullopt;
+    // 12am is the first hour of the day, 12pm the first of the afternoon.
+    const int hour24 = (*hour % 12) + (pm ? 12 : 0);
+    return std::pair { QDate(*year, month + 1, *day), QTime(hour24, *minute) };
+}
+
 } // namespace
 
 ChatParseResult ChatJsonlParser::parseJsonl(const QString& text)
@@ -206,15 +276,14 @@ std::optional<ChatMetadata> ChatJsonlParser::parseMetadataLine(QByteArrayView li
         const QJsonObject root = decodeObject(line);
         checkKinds(root,
             { { "character_name", Kind::Text }, { "user_name", Kind::Text },
-                { "create_date", Kind::Text }, { "chat_metadata", Kind::Object } });
+                { "create_date", Kind::Date }, { "chat_metadata", Kind::Object } });
         const QJsonObject chatMetadata = root.value(QLatin1String("chat_metadata")).toObject();
         checkKinds(chatMetadata, { { "title", Kind::Text } });
 
         ChatMetadata metadata {
             .characterName
             = text(root.value(QLatin1String("character_name"))).value_or(QStringLiteral("Unknown")),
-            .createDate
-            = parseDate(text(root.value(QLatin1String("create_date"))).value_or(QString())),
+            .createDate = parseDate(root.value(QLatin1String("create_date"))),
             .title = text(chatMetadata.value(QLatin1String("title"))),
         };
         const QJsonValue summary = chatMetadata.value(QLatin1String("loomwell_summary"));
@@ -246,7 +315,7 @@ std::optional<ParsedMessage> ChatJsonlParser::parseMessageLine(
         const QJsonObject root = decodeObject(line);
         checkKinds(root,
             { { "name", Kind::Text }, { "is_user", Kind::Flag }, { "mes", Kind::Text },
-                { "send_date", Kind::Text }, { "swipe_id", Kind::Integer },
+                { "send_date", Kind::Date }, { "swipe_id", Kind::Integer },
                 { "swipes", Kind::Array }, { "extra", Kind::Object } });
         const QJsonObject extra = root.value(QLatin1String("extra")).toObject();
         checkKinds(extra, { { "loomwell_thinking", Kind::Text } });
@@ -254,8 +323,7 @@ std::optional<ParsedMessage> ChatJsonlParser::parseMessageLine(
         ParsedMessage message {
             .isUser = root.value(QLatin1String("is_user")).toBool(false),
             .mes = text(root.value(QLatin1String("mes"))).value_or(QString()),
-            .sendDate
-            = parseDate(text(root.value(QLatin1String("send_date"))).value_or(QString()), times),
+            .sendDate = parseDate(root.value(QLatin1String("send_date")), times),
             .thinking = text(extra.value(QLatin1String("loomwell_thinking"))),
         };
         const QJsonValue swipeId = root.value(QLatin1String("swipe_id"));
@@ -280,6 +348,13 @@ std::optional<ParsedMessage> ChatJsonlParser::parseMessageLine(
     }
 }
 
+std::optional<QDateTime> ChatJsonlParser::parseDate(const QJsonValue& value, LocalTimeCache* times)
+{
+    if (isInteger(value))
+        return QDateTime::fromMSecsSinceEpoch(qint64(value.toDouble()), Qt::UTC);
+    return parseDate(text(value).value_or(QString()), times);
+}
+
 std::optional<QDateTime> ChatJsonlParser::parseDate(const QString& text, LocalTimeCache* times)
 {
     const auto local = [times](QDate date, QTime time) {
@@ -291,6 +366,14 @@ std::optional<QDateTime> ChatJsonlParser::parseDate(const QString& text, LocalTi
         if (own->first.isValid() && own->second.isValid())
             return local(own->first, own->second);
         return std::nullopt;
+    }
+    // A text in the display form can hold neither of the forms below.
+    if (text.front().isLetter()) {
+        const std::optional<std::pair<QDate, QTime>> shown = readDisplayForm(text);
+        if (shown && shown->first.isValid() && shown->second.isValid())
+            return local(shown->first, shown->second);
+        if (shown)
+            return std::nullopt;
     }
 
     // Extended or basic ISO-8601: date, optional time with fraction, optional zone.

@@ -3,6 +3,7 @@
 #include "chatparseresult.h"
 
 #include <QByteArrayView>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -31,7 +32,12 @@ public:
     // ISO-8601 (with a zone, a UTC time; without, local), else the first short date
     // "YYYY-MM-DD@HHhMMm" anywhere in the text (local); else nothing. With `times`, a local
     // reading comes back as the same instant in UTC, converted through that cache.
+    // Also "June 19, 2023 2:20pm", the display form older files carry (local, to the minute).
     static std::optional<QDateTime> parseDate(const QString& text, LocalTimeCache* times = nullptr);
+    // A date key's value: a text read as above, or an integer of milliseconds since the epoch
+    // (UTC), as chat files written before mid-2023 have it.
+    static std::optional<QDateTime> parseDate(
+        const QJsonValue& value, LocalTimeCache* times = nullptr);
 };
 
 // A chat file read a line at a time: the metadata when it is made, then the messages one by one,

@@ -4,6 +4,7 @@
 #include "core/utils/blockingwait.h"
 #include "core/utils/classifyerror.h"
 #include "data/api/canceltoken.h"
+#include "data/api/httpclient.h"
 #include "data/api/httpexception.h"
 #include "data/api/models/wireformatexception.h"
 #include "data/api/openaiclient.h"
@@ -146,6 +147,7 @@ private slots:
 
     void statusFailures_data();
     void statusFailures();
+    void streamedErrorBodyIsBounded();
     void networkFailures_data();
     void networkFailures();
     void certificateErrorsAreFailures();
@@ -363,8 +365,7 @@ void TestOpenAIClient::storeErrorEndsTheRequest()
 void TestOpenAIClient::statusFailures_data()
 {
     QTest::addColumn<LoopbackResponse>("response");
-    QTest::addColumn<FailureShape>("complete");
-    QTest::addColumn<FailureShape>("streamed");
+    QTest::addColumn<FailureShape>("failure"); // the same for the complete and streamed calls
 
     using R = LoopbackResponse;
     const auto server = [](const char* message, int status) {
@@ -378,81 +379,89 @@ void TestOpenAIClient::statusFailures_data()
 
     QTest::newRow("400, context_length in the error message")
         << R::json(400, R"({"error":{"message":"This model's maximum context_length is 8192"}})")
-        << tooLong << server("Bad request: Bad Request", 400);
-    QTest::newRow("400, context_length as the error code")
-        << R::json(
-               400, R"({"error":{"message":"Too many tokens","code":"context_length_exceeded"}})")
-        << tooLong << server("Bad request: Bad Request", 400);
+        << tooLong;
+    QTest::newRow("400, context_length as the error code") << R::json(
+        400, R"({"error":{"message":"Too many tokens","code":"context_length_exceeded"}})")
+                                                           << tooLong;
     R reasonMentions = R::json(400, R"({"error":"Too many tokens"})");
     reasonMentions.reason = "context_length_exceeded";
     QTest::newRow("400, context_length in the reason phrase")
-        << reasonMentions << server("Bad request: Too many tokens", 400) << tooLong;
+        << reasonMentions << server("Bad request: Too many tokens", 400);
     QTest::newRow("400, context_length in a text body")
-        << R::text(400, "context_length_exceeded: shorten the prompt") << tooLong
-        << server("Bad request: Bad Request", 400);
+        << R::text(400, "context_length_exceeded: shorten the prompt") << tooLong;
     QTest::newRow("400, error object")
         << R::json(400, R"({"error":{"message":"Invalid model id","type":"invalid"}})")
-        << server("Bad request: Invalid model id", 400) << server("Bad request: Bad Request", 400);
+        << server("Bad request: Invalid model id", 400);
     QTest::newRow("400, error text") << R::json(400, R"({"error":"temperature out of range"})")
-                                     << server("Bad request: temperature out of range", 400)
-                                     << server("Bad request: Bad Request", 400);
-    QTest::newRow("400, message at the top")
-        << R::json(400, R"({"message":"Missing messages"})")
-        << server("Bad request: Missing messages", 400) << server("Bad request: Bad Request", 400);
-    QTest::newRow("400, error object without message")
-        << R::json(400, R"({"error":{"type":"invalid"}})")
-        << server("Bad request: Unknown error", 400) << server("Bad request: Bad Request", 400);
+                                     << server("Bad request: temperature out of range", 400);
+    QTest::newRow("400, message at the top") << R::json(400, R"({"message":"Missing messages"})")
+                                             << server("Bad request: Missing messages", 400);
+    QTest::newRow("400, error object without message") << R::json(
+        400, R"({"error":{"type":"invalid"}})") << server("Bad request: Unknown error", 400);
     QTest::newRow("400, text body")
-        << R::text(400, "model is required") << server("Bad request: model is required", 400)
-        << server("Bad request: Bad Request", 400);
+        << R::text(400, "model is required") << server("Bad request: model is required", 400);
     QTest::newRow("400, empty body")
-        << R::text(400, "") << server("Bad request: Unknown error", 400)
-        << server("Bad request: Bad Request", 400);
+        << R::text(400, "") << server("Bad request: Unknown error", 400);
     QTest::newRow("400, JSON array")
-        << R::json(400, R"(["no"])") << server("Bad request: Unknown error", 400)
-        << server("Bad request: Bad Request", 400);
-    QTest::newRow("401") << R::json(401, R"({"error":{"message":"Incorrect API key"}})") << auth
-                         << auth;
-    QTest::newRow("403") << R::text(403, "Forbidden") << auth << auth;
+        << R::json(400, R"(["no"])") << server("Bad request: Unknown error", 400);
+    QTest::newRow("401") << R::json(401, R"({"error":{"message":"Incorrect API key"}})") << auth;
+    QTest::newRow("403") << R::text(403, "Forbidden") << auth;
     const FailureShape rate12 { "RateLimitFailure", "Rate limited. Retry after 12s.", -1, 12 };
-    QTest::newRow("429, retry-after in seconds") << R::json(429, R"({"error":"slow down"})",
-        { { "Retry-After", "12" } }) << rate12 << rate12;
+    QTest::newRow("429, retry-after in seconds")
+        << R::json(429, R"({"error":"slow down"})", { { "Retry-After", "12" } }) << rate12;
     QTest::newRow("429, retry-after as a date")
-        << R::json(429, "{}", { { "retry-after", "Wed, 21 Oct 2026 07:28:00 GMT" } }) << rateUnknown
+        << R::json(429, "{}", { { "retry-after", "Wed, 21 Oct 2026 07:28:00 GMT" } })
         << rateUnknown;
-    QTest::newRow("429, no retry-after") << R::json(429, "{}") << rateUnknown << rateUnknown;
+    QTest::newRow("429, no retry-after") << R::json(429, "{}") << rateUnknown;
     for (const int status : { 500, 502, 503 }) {
         const FailureShape shape { "ServerFailure",
             QStringLiteral("Server error (%1). Try again later.").arg(status), status };
         QTest::newRow(qPrintable(QString::number(status)))
-            << R::json(status, R"({"error":"boom"})") << shape << shape;
+            << R::json(status, R"({"error":"boom"})") << shape;
     }
-    QTest::newRow("404, error text")
-        << R::json(404, R"({"error":"model not found"})")
-        << server("HTTP 404: model not found", 404) << server("HTTP 404: Not Found", 404);
+    QTest::newRow("404, error text") << R::json(404, R"({"error":"model not found"})")
+                                     << server("HTTP 404: model not found", 404);
     QTest::newRow("422, error object")
         << R::json(422, R"({"error":{"message":"stream must be a boolean"}})")
-        << server("HTTP 422: stream must be a boolean", 422)
-        << server("HTTP 422: Unprocessable Entity", 422);
+        << server("HTTP 422: stream must be a boolean", 422);
     QTest::newRow("504, text body")
-        << R::text(504, "upstream timed out") << server("HTTP 504: upstream timed out", 504)
-        << server("HTTP 504: Gateway Timeout", 504);
+        << R::text(504, "upstream timed out") << server("HTTP 504: upstream timed out", 504);
 }
 
 void TestOpenAIClient::statusFailures()
 {
     QFETCH(LoopbackResponse, response);
-    QFETCH(FailureShape, complete);
-    QFETCH(FailureShape, streamed);
+    QFETCH(FailureShape, failure);
 
     const auto api = client();
     m_server->enqueue(response);
     m_server->enqueue(response);
-    QCOMPARE(shapeOf(errorOf(api->createChatCompletion(sampleRequest()))), complete);
+    QCOMPARE(shapeOf(errorOf(api->createChatCompletion(sampleRequest()))), failure);
     const ChunkOutcome outcome
         = wait(collectChunks(api->createChatCompletionStream(sampleRequest())));
     QCOMPARE(outcome.chunks, QStringList());
-    QCOMPARE(shapeOf(outcome.error), streamed);
+    QCOMPARE(shapeOf(outcome.error), failure);
+}
+
+void TestOpenAIClient::streamedErrorBodyIsBounded()
+{
+    // A body that never ends leaves the status line to speak for it, once the receive time-out
+    // has passed; one larger than the bound is read only up to it.
+    const auto api = client(QStringLiteral("/v1"), { .receive = 300ms, .streamReceive = 5s });
+    LoopbackResponse stalled = LoopbackResponse::json(400, R"({"error":"partial)");
+    stalled.reason = "context_length_exceeded";
+    stalled.chunked = true;
+    stalled.ending = LoopbackResponse::Ending::Stall;
+    m_server->enqueue(stalled);
+    const ChunkOutcome late = wait(collectChunks(api->createChatCompletionStream(sampleRequest())));
+    QCOMPARE(shapeOf(late.error).kind, QStringLiteral("ContextLengthFailure"));
+
+    const QByteArray huge(HttpClient::maxErrorBodyBytes + 4096, 'x');
+    m_server->enqueue(LoopbackResponse::text(422, huge));
+    const ChunkOutcome large
+        = wait(collectChunks(api->createChatCompletionStream(sampleRequest())));
+    QCOMPARE(shapeOf(large.error).message,
+        QStringLiteral("HTTP 422: ") + QString(HttpClient::maxErrorBodyBytes, u'x'));
 }
 
 void TestOpenAIClient::networkFailures_data()

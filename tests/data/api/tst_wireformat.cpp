@@ -82,6 +82,7 @@ private slots:
     void errorEventEndsTheStream_data();
     void errorEventEndsTheStream();
     void overlongLineEndsTheStream();
+    void overlongEventEndsTheStream();
     void longLegalLineParses();
     void stoppingThePullStopsReading();
 
@@ -296,6 +297,26 @@ void TestWireFormat::everyByteBoundaryGivesTheSameChunks_data()
         << QStringList { "1/-/a" } << 3;
     QTest::newRow("empty payloads")
         << "data:\n\ndata:   \n\n" + sseEvent("1", "a") << QStringList { "1/-/a" } << 0;
+    // One event's data over several lines, joined with a line feed before it is decoded.
+    const auto split = [](QByteArray event, const QByteArray& lineEnd) {
+        return event.replace(",\"created\"", lineEnd + "data:,\"created\"")
+            .replace(",\"choices\"", lineEnd + "data: ,\"choices\"");
+    };
+    QTest::newRow("one event over three data lines")
+        << split(sseEvent("1", "a"), "\n") + sseEvent("2", "b") << QStringList { "1/-/a", "2/-/b" }
+        << 0;
+    QTest::newRow("one event over three data lines, CRLF")
+        << split(sseEvent("1", "a", std::nullopt, "\r\n\r\n"), "\r\n")
+            + split(sseEvent("2", "b", std::nullopt, "\r\n\r\n"), "\r\n")
+        << QStringList { "1/-/a", "2/-/b" } << 0;
+    QTest::newRow("events without blank lines between them")
+        << sseEvent("1", "a", std::nullopt, "\n")
+            + split(sseEvent("2", "b", std::nullopt, "\n"), "\n")
+            + sseEvent("3", "c", std::nullopt, "\n")
+        << QStringList { "1/-/a", "2/-/b", "3/-/c" } << 0;
+    QTest::newRow("broken data before a whole line")
+        << "data: {\"id\":\n" + sseEvent("1", "a") + "data: {\"id\"\n\n" + sseEvent("2", "b")
+        << QStringList { "1/-/a", "2/-/b" } << 2;
     QTest::newRow("usage-only chunk") << sseEvent("1", "a")
             + R"(data: {"id":"u","choices":[],"usage":{"total_tokens":3}})"
               "\n\n" << QStringList { "1/-/a", "u/no choices" }
@@ -369,6 +390,20 @@ void TestWireFormat::overlongLineEndsTheStream()
     for (int i = 0; i < 17; ++i)
         pieces << mebibyte;
     pieces << "\"}\n\n" + sseEvent("2", "b");
+
+    const ChunkOutcome outcome = parse(pieces);
+    QCOMPARE(outcome.chunks, QStringList { "1/-/a" });
+    QVERIFY_THROWS_EXCEPTION(ServerFailure, std::rethrow_exception(outcome.error));
+}
+
+void TestWireFormat::overlongEventEndsTheStream()
+{
+    // Lines under the bound that join into data over it.
+    QList<QByteArray> pieces { sseEvent("1", "a"), "data: {\"x\":[\n" };
+    const QByteArray line = "data: \"" + QByteArray(1024 * 1024, 'a') + "\",\n";
+    for (int i = 0; i < 17; ++i)
+        pieces << line;
+    pieces << "data: 0]}\n\n" + sseEvent("2", "b");
 
     const ChunkOutcome outcome = parse(pieces);
     QCOMPARE(outcome.chunks, QStringList { "1/-/a" });

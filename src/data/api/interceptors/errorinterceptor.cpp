@@ -36,8 +36,8 @@ QString extractMessage(const std::optional<HttpResponse>& response)
 {
     if (!response)
         return unknownError;
-    // A streamed error body is never read; its status line is all there is.
-    if (response->streamed) {
+    // Without a body, the status line is all there is.
+    if (response->bodyUnread) {
         return response->reasonPhrase.isEmpty() ? unknownError
                                                 : QString::fromUtf8(response->reasonPhrase);
     }
@@ -54,7 +54,7 @@ bool mentionsContextLength(const std::optional<HttpResponse>& response)
     if (!response)
         return false;
     const QLatin1StringView marker("context_length");
-    if (response->streamed)
+    if (response->bodyUnread)
         return QString::fromUtf8(response->reasonPhrase).contains(marker);
     const ErrorResponseBody body = readBody(*response);
     if (body.object)

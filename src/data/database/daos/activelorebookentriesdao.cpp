@@ -74,7 +74,8 @@ QList<db::ActiveLorebookEntry> ActiveLorebookEntriesDao::getActiveEntriesForChat
     Connection& connection, qint64 chatId)
 {
     return DaoSupport::selectRows<db::ActiveLorebookEntry>(connection,
-        QStringLiteral("SELECT * FROM active_lorebook_entries WHERE chat_id = ?"), { chatId });
+        QStringLiteral("SELECT * FROM active_lorebook_entries WHERE chat_id = ? ORDER BY id"),
+        { chatId });
 }
 
 std::optional<db::ActiveLorebookEntry> ActiveLorebookEntriesDao::getActiveEntry(

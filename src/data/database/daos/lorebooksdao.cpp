@@ -120,20 +120,21 @@ QCoro::Task<int> LorebooksDao::unlinkLorebookFromChat(qint64 chatId, qint64 lore
 QList<db::Lorebook> LorebooksDao::getAllLorebooks(Connection& connection)
 {
     return DaoSupport::selectRows<db::Lorebook>(
-        connection, QStringLiteral("SELECT * FROM lorebooks"));
+        connection, QStringLiteral("SELECT * FROM lorebooks ORDER BY id"));
 }
 
 QList<db::Lorebook> LorebooksDao::getGlobalLorebooks(Connection& connection)
 {
     return DaoSupport::selectRows<db::Lorebook>(
-        connection, QStringLiteral("SELECT * FROM lorebooks WHERE is_global = 1"));
+        connection, QStringLiteral("SELECT * FROM lorebooks WHERE is_global = 1 ORDER BY id"));
 }
 
 QList<db::Lorebook> LorebooksDao::getLorebooksForCharacter(
     Connection& connection, qint64 characterId)
 {
     return DaoSupport::selectRows<db::Lorebook>(connection,
-        QStringLiteral("SELECT * FROM lorebooks WHERE character_id = ?"), { characterId });
+        QStringLiteral("SELECT * FROM lorebooks WHERE character_id = ? ORDER BY id"),
+        { characterId });
 }
 
 QList<db::Lorebook> LorebooksDao::getLorebooksForChat(Connection& connection, qint64 chatId)
@@ -142,7 +143,7 @@ QList<db::Lorebook> LorebooksDao::getLorebooksForChat(Connection& connection, qi
         QStringLiteral("SELECT lorebooks.* FROM lorebooks "
                        "INNER JOIN chat_lorebook_links "
                        "ON chat_lorebook_links.lorebook_id = lorebooks.id "
-                       "WHERE chat_lorebook_links.chat_id = ?"),
+                       "WHERE chat_lorebook_links.chat_id = ? ORDER BY lorebooks.id"),
         { chatId });
 }
 
@@ -165,7 +166,8 @@ QList<db::LorebookEntry> LorebooksDao::getEntriesForLorebook(
     Connection& connection, qint64 lorebookId)
 {
     return DaoSupport::selectRows<db::LorebookEntry>(connection,
-        QStringLiteral("SELECT * FROM lorebook_entries WHERE lorebook_id = ?"), { lorebookId });
+        QStringLiteral("SELECT * FROM lorebook_entries WHERE lorebook_id = ? ORDER BY id"),
+        { lorebookId });
 }
 
 qint64 LorebooksDao::insertEntry(Connection& connection, const db::LorebookEntriesCompanion& entry)
