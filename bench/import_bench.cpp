@@ -114,7 +114,8 @@ QByteArray realShapedChat()
         return out + (random.bounded(5) == 0 ? "?" : ".");
     };
     const auto body = [&] {
-        const int length = 100 + int(random.bounded(701));
+        // The last piece runs past the length: the texts come out at 100 to 800 characters.
+        const int length = 100 + int(random.bounded(560));
         QByteArray out;
         while (out.size() < length) {
             switch (random.bounded(8)) {
@@ -173,9 +174,13 @@ QByteArray realShapedChat()
             + "\",\"extra\":{\"api\":\"openai\",\"model\":\"gpt-4o-mini\",\"reasoning\":\"\","
               "\"token_count\":"
             + QByteArray::number(40 + random.bounded(200))
-            + "},\"title\":\"\",\"gen_started\":\"2023-06-19T12:20:05.123Z\",\"gen_finished\":"
-              "\"2023-06-19T12:20:09.456Z\",\"swipe_id\":"
-            + QByteArray::number(shownSwipe) + ",\"swipes\":[";
+            + "},\"gen_started\":\"2023-06-19T12:20:05.123Z\",\"gen_finished\":"
+              "\"2023-06-19T12:20:09.456Z\"";
+        if (swipes == 1) {
+            text += line + "}";
+            continue;
+        }
+        line += ",\"swipe_id\":" + QByteArray::number(shownSwipe) + ",\"swipes\":[";
         for (int s = 0; s < swipes; ++s)
             line += (s ? ",\"" : "\"") + texts.at(s) + "\"";
         line += "],\"swipe_info\":[";

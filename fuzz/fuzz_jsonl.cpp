@@ -1,5 +1,6 @@
 #include "core/errors/chatimportexception.h"
 #include "data/parsers/chatjsonlparser.h"
+#include "data/parsers/messagelinereader.h"
 #include "fuzzsupport.h"
 
 #include <cstddef>
@@ -8,6 +9,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     silenceLogs();
+    // The quick reader of message lines, wherever it takes a line on, reads it exactly as the
+    // general one does.
+    const QByteArrayView line(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (const std::optional<ParsedMessage> quick = MessageLineReader::read(line)) {
+        if (quick != ChatJsonlParser::parseMessageLineGenerally(line))
+            __builtin_trap();
+    }
     try {
         const ChatParseResult result = ChatJsonlParser::parseJsonl(
             QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)));

@@ -1,7 +1,11 @@
 #include "core/errors/chatimportexception.h"
 #include "data/parsers/chatjsonlexporter.h"
 #include "data/parsers/chatjsonlparser.h"
+#include "data/parsers/messagelinereader.h"
+#include "importtestsupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -38,6 +42,9 @@ private slots:
     void readsDates();
     void readsDateKeys_data();
     void readsDateKeys();
+    void quickReaderAgrees_data();
+    void quickReaderAgrees();
+    void quickReaderAgreesOnRealFiles();
     void writesTheLayout();
     void escapesText_data();
     void escapesText();
@@ -283,6 +290,93 @@ void TestChatJsonl::readsDateKeys()
         if (read)
             QCOMPARE(read->toMSecsSinceEpoch(), time.toMSecsSinceEpoch());
     }
+}
+
+// The quick reader of message lines takes on the lines it fully understands and leaves the
+// rest to the general reader; either way a line reads the same.
+void TestChatJsonl::quickReaderAgrees_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("quick"); // whether the quick reader takes the line on
+
+    QTest::newRow("a line of another program") << QByteArray(
+        R"({"name":"Seraphina","is_user":false,"is_system":false,)"
+        R"("send_date":"September 19, 2024 8:03pm","mes":"*Hello* \"there\"\n\nWelcome.",)"
+        R"("extra":{"api":"openai","token_count":12,"ratio":0.5,"flags":[true,null,{}]},)"
+        R"("swipe_id":1,"swipes":["one","two"],"swipe_info":[{"send_date":"x"}]})")
+                                               << true;
+    QTest::newRow("escapes of every kind")
+        << QByteArray(R"({"mes":"q\"b\\s\/\b\f\n\r\t\u00e9\u4e16\ud83d\ude00 caf\u00E9"})") << true;
+    QTest::newRow("text beyond ASCII")
+        << QByteArray("{\"mes\":\"h\xC3\xA9llo \xF0\x9F\x91\x8B\"}") << true;
+    QTest::newRow("white space everywhere")
+        << QByteArray(" {\t\"mes\" : \"a\" ,\r\n \"swipes\" : [ \"b\" , null ] } \r") << true;
+    QTest::newRow("empty object") << QByteArray("{}") << true;
+    QTest::newRow("nulls") << QByteArray(
+        R"({"name":null,"is_user":null,"mes":null,"send_date":null,"swipe_id":null,"swipes":null,"extra":null})")
+                           << true;
+    QTest::newRow("thinking") << QByteArray(R"({"mes":"a","extra":{"loomwell_thinking":"hm"}})")
+                              << true;
+    QTest::newRow("epoch date") << QByteArray(R"({"mes":"a","send_date":1674563371558})") << true;
+    QTest::newRow("negative swipe_id")
+        << QByteArray(R"({"swipes":["a","b"],"swipe_id":-3})") << true;
+
+    QTest::newRow("lone surrogate") << QByteArray(R"({"mes":"\ud800x"})") << false;
+    QTest::newRow("swipes of other kinds") << QByteArray(R"({"swipes":[1,true,"t"]})") << false;
+    QTest::newRow("repeated key") << QByteArray(R"({"mes":"a","mes":"b"})") << false;
+    QTest::newRow("repeated thinking")
+        << QByteArray(R"({"extra":{"loomwell_thinking":"a","loomwell_thinking":"b"}})") << false;
+    QTest::newRow("thinking a number")
+        << QByteArray(R"({"extra":{"loomwell_thinking":1}})") << false;
+    QTest::newRow("swipe_id with a fraction of zero")
+        << QByteArray(R"({"swipes":["a","b"],"swipe_id":1.0})") << false;
+    QTest::newRow("swipe_id with an exponent")
+        << QByteArray(R"({"swipes":["a","b"],"swipe_id":1e0})") << false;
+    QTest::newRow("exponent in a key not kept") << QByteArray(R"({"mes":"a","x":1e999})") << false;
+    QTest::newRow("long epoch") << QByteArray(R"({"mes":"a","send_date":16745633715580000})")
+                                << false;
+    QTest::newRow("more after the object") << QByteArray(R"({"mes":"a"} x)") << false;
+    QTest::newRow("control character") << QByteArray("{\"mes\":\"a\tb\"}") << false;
+    QTest::newRow("not UTF-8") << QByteArray("{\"mes\":\"a\xFF\"}") << false;
+    QTest::newRow("escaped key") << QByteArray(R"({"m\u0065s":"a"})") << false;
+    QTest::newRow("is_user as text") << QByteArray(R"({"is_user":"true"})") << false;
+    QTest::newRow("cut short") << QByteArray(R"({"mes":"a)") << false;
+    QTest::newRow("deep nesting") << QByteArray(
+        "{\"x\":" + QByteArray(100, '[') + QByteArray(100, ']') + "}")
+                                  << false;
+}
+
+void TestChatJsonl::quickReaderAgrees()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, quick);
+    const std::optional<ParsedMessage> read = MessageLineReader::read(line);
+    QCOMPARE(read.has_value(), quick);
+    if (read)
+        QCOMPARE(*read, *Parser::parseMessageLineGenerally(line));
+    QCOMPARE(
+        Parser::parseMessageLine(QByteArrayView(line)), Parser::parseMessageLineGenerally(line));
+}
+
+void TestChatJsonl::quickReaderAgreesOnRealFiles()
+{
+    const QDir chats(ImportTest::fixture(QStringLiteral("chats")));
+    const QStringList files = chats.entryList({ QStringLiteral("*.jsonl") }, QDir::Files);
+    if (files.isEmpty())
+        QSKIP("the shared fixtures are not here");
+    int taken = 0;
+    for (const QString& name : files) {
+        QFile file(chats.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const std::optional<ParsedMessage> read = MessageLineReader::read(line);
+            QCOMPARE(Parser::parseMessageLine(QByteArrayView(line)),
+                Parser::parseMessageLineGenerally(line));
+            taken += read ? 1 : 0;
+        }
+    }
+    // Every message line of those files but the group chat's (an id of 19 digits) is quick.
+    QVERIFY2(taken >= 20, qPrintable(QString::number(taken)));
 }
 
 void TestChatJsonl::writesTheLayout()

@@ -11,7 +11,7 @@
 #include "data/database/daos/chatsummariesdao.h"
 #include "data/database/daos/messagesdao.h"
 #include "data/database/timestamp.h"
-#include "textfilereader.h"
+#include "mappedtextfile.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -27,9 +27,19 @@ constexpr qsizetype maxSwipes = ImportLimits::maxImportedSwipes;
 // enough that handing over costs nothing next to the batch.
 constexpr qsizetype batchSize = 256;
 
+// The text as UTF-8 in a block of its own size. The conversion reserves three bytes for every
+// character; kept until the chat is stored, those reserves took three times the memory, every
+// page of it new to the process.
+QByteArray keptUtf8(const QString& text)
+{
+    QByteArray utf8 = text.toUtf8();
+    utf8.squeeze();
+    return utf8;
+}
+
 std::optional<QByteArray> sanitizedUtf8(const std::optional<QString>& text)
 {
-    return text ? std::optional<QByteArray>(sanitizeHtml(*text).toUtf8()) : std::nullopt;
+    return text ? std::optional<QByteArray>(keptUtf8(sanitizeHtml(*text))) : std::nullopt;
 }
 
 // The message as it is stored; `createdAt` is the time stamp for a message without a date.
@@ -38,7 +48,7 @@ ImportedMessage imported(const ParsedMessage& parsed, const QByteArray& createdA
     ImportedMessage message;
     message.isUser = parsed.isUser;
     const QString content = sanitizeHtml(parsed.mes);
-    message.content = content.toUtf8();
+    message.content = keptUtf8(content);
     message.thinkingContent = sanitizedUtf8(parsed.thinking);
     message.activeAlternativeIndex = parsed.swipeId;
     message.tokenCount = TokenEstimate::count(content);
@@ -67,7 +77,7 @@ ImportedMessage imported(const ParsedMessage& parsed, const QByteArray& createdA
             continue;
         }
         const QString swipe = sanitizeHtml(parsed.swipes.at(j));
-        alternative.content = swipe.toUtf8();
+        alternative.content = keptUtf8(swipe);
         alternative.tokenCount = TokenEstimate::count(swipe);
     }
     return message;
@@ -102,7 +112,7 @@ QCoro::Task<std::optional<ChatParseResult>> ChatImportService::pickAndParseFile(
     co_return parseFile(*path);
 }
 
-QByteArray ChatImportService::readFile(const QString& path)
+std::unique_ptr<MappedTextFile> ChatImportService::readFile(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -114,7 +124,7 @@ QByteArray ChatImportService::readFile(const QString& path)
     ImportFileGuard::throwIfFileTooLarge<ChatImportException>(
         QString::fromLatin1(ImportLimits::chatLabel), path, ImportLimits::chatBytes);
     try {
-        return TextFileReader::readUtf8Bytes(path);
+        return std::make_unique<MappedTextFile>(path);
     } catch (const std::exception& error) {
         logger.error(QStringLiteral("Error reading JSONL file"), error);
         throw ChatImportException(QStringLiteral("Could not read the selected file"));
@@ -123,8 +133,8 @@ QByteArray ChatImportService::readFile(const QString& path)
 
 ChatParseResult ChatImportService::parseFile(const QString& path)
 {
-    const QByteArray text = readFile(path);
-    ChatParseResult result = ChatJsonlParser::parseJsonl(QByteArrayView(text));
+    const std::unique_ptr<MappedTextFile> file = readFile(path);
+    ChatParseResult result = ChatJsonlParser::parseJsonl(file->utf8());
     if (result.messages.size() > ImportLimits::maxChatMessages)
         throw tooManyMessages(result.messages.size());
     return result;
@@ -143,8 +153,8 @@ QCoro::Task<qint64> ChatImportService::persistImport(ChatParseResult result, qin
 
 QCoro::Task<qint64> ChatImportService::importFile(QString path, qint64 characterId)
 {
-    const QByteArray text = readFile(path);
-    ChatJsonlReader reader { QByteArrayView(text) };
+    const std::unique_ptr<MappedTextFile> file = readFile(path);
+    ChatJsonlReader reader { file->utf8() };
     MessageSource source = [&reader](const std::function<void(const ParsedMessage&)>& take) {
         // Past the limit the rest is only counted, for the message; what went to the store is
         // rolled back.

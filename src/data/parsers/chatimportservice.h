@@ -7,11 +7,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class MessagesDao;
 class ChatSummariesDao;
 class FilePicker;
+class MappedTextFile;
 
 // Reads chat files and stores them as new chats of a character the user chose. The chat, its
 // messages and their swipes are written in one transaction; imported text is cleaned of HTML.
@@ -42,7 +44,7 @@ private:
         = std::function<qsizetype(const std::function<void(const ParsedMessage&)>& take)>;
 
     // The extension, size and UTF-8 checks of parseFile; the file's bytes.
-    static QByteArray readFile(const QString& path);
+    static std::unique_ptr<MappedTextFile> readFile(const QString& path);
     // Stores the chat, its messages as `source` delivers them, and its summary.
     QCoro::Task<qint64> store(ChatMetadata metadata, qint64 characterId, MessageSource source);
 

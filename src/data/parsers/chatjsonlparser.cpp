@@ -4,6 +4,7 @@
 #include "core/extensions/localtimecache.h"
 #include "core/utils/logger.h"
 #include "core/utils/orderedjson.h"
+#include "messagelinereader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -309,6 +310,14 @@ std::optional<ParsedMessage> ChatJsonlParser::parseMessageLine(
 }
 
 std::optional<ParsedMessage> ChatJsonlParser::parseMessageLine(
+    QByteArrayView line, LocalTimeCache* times)
+{
+    if (std::optional<ParsedMessage> message = MessageLineReader::read(line, times))
+        return message;
+    return parseMessageLineGenerally(line, times);
+}
+
+std::optional<ParsedMessage> ChatJsonlParser::parseMessageLineGenerally(
     QByteArrayView line, LocalTimeCache* times)
 {
     try {

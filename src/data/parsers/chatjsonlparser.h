@@ -29,6 +29,10 @@ public:
         const QString& line, LocalTimeCache* times = nullptr);
     static std::optional<ParsedMessage> parseMessageLine(
         QByteArrayView utf8Line, LocalTimeCache* times = nullptr);
+    // The same through a whole JSON document: what parseMessageLine does with the lines that
+    // MessageLineReader leaves to it, and what that reader must always agree with.
+    static std::optional<ParsedMessage> parseMessageLineGenerally(
+        QByteArrayView utf8Line, LocalTimeCache* times = nullptr);
     // ISO-8601 (with a zone, a UTC time; without, local), else the first short date
     // "YYYY-MM-DD@HHhMMm" anywhere in the text (local); else nothing. With `times`, a local
     // reading comes back as the same instant in UTC, converted through that cache.

@@ -36,7 +36,11 @@ QString TextFileReader::readUtf8(const QString& path)
 
 QByteArray TextFileReader::readUtf8Bytes(const QString& path)
 {
-    QByteArray bytes = readAll(path);
+    return normalizedUtf8(readAll(path));
+}
+
+QByteArray TextFileReader::normalizedUtf8(QByteArray bytes)
+{
     if (!bytes.isValidUtf8()) {
         // The decoder's reading, which also lets an incomplete sequence at the very end go.
         return decode(bytes).toUtf8();

@@ -11,4 +11,6 @@ public:
     static QString readUtf8(const QString& path);
     // The same text, kept as its UTF-8 bytes.
     static QByteArray readUtf8Bytes(const QString& path);
+    // A file's bytes as readUtf8Bytes gives them: valid UTF-8 without a byte-order mark.
+    static QByteArray normalizedUtf8(QByteArray bytes);
 };
