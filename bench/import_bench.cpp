@@ -280,9 +280,10 @@ void ImportChat10000Messages(benchmark::State& state)
 }
 BENCHMARK(ImportChat10000Messages)->Unit(benchmark::kMillisecond);
 
-// A file shaped like those other programs write (display-form dates, keys not read, few
-// swipes), with the worker idle when each import starts.
-void ImportRealShapedChat10000Messages(benchmark::State& state)
+// Imports `path` with the previous import's checkpoint finished when each import starts, as for
+// a single file. That wait happens outside the timed part; its CPU time still counts in
+// all_cpu_ms.
+void importWithIdleWorker(benchmark::State& state, const QString& path)
 {
     Fixture& f = fixture();
     const ProcessCpu cpu(state);
@@ -290,26 +291,21 @@ void ImportRealShapedChat10000Messages(benchmark::State& state)
         state.PauseTiming();
         wait(f.app->database().checkpointSettled());
         state.ResumeTiming();
-        benchmark::DoNotOptimize(
-            wait(f.app->chatImportService().importFile(f.realChatPath, f.character)));
+        benchmark::DoNotOptimize(wait(f.app->chatImportService().importFile(path, f.character)));
     }
+}
+
+// A file shaped like those other programs write (display-form dates, keys not read, few
+// swipes).
+void ImportRealShapedChat10000Messages(benchmark::State& state)
+{
+    importWithIdleWorker(state, fixture().realChatPath);
 }
 BENCHMARK(ImportRealShapedChat10000Messages)->Unit(benchmark::kMillisecond);
 
-// The same with the previous import's checkpoint finished when the import starts, as for a
-// single file. That wait happens here outside the timed part; its CPU time still counts in
-// all_cpu_ms.
 void ImportChatIdleWorker10000Messages(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    const ProcessCpu cpu(state);
-    for (auto _ : state) {
-        state.PauseTiming();
-        wait(f.app->database().checkpointSettled());
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(
-            wait(f.app->chatImportService().importFile(f.chatPath, f.character)));
-    }
+    importWithIdleWorker(state, fixture().chatPath);
 }
 BENCHMARK(ImportChatIdleWorker10000Messages)->Unit(benchmark::kMillisecond);
 

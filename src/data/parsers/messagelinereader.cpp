@@ -364,27 +364,35 @@ struct MessageFields {
     }
 };
 
-void readExtra(LineCursor& cursor, MessageFields& fields)
+// Walks an object, handing each key to `member` with the cursor at the key's value.
+template <typename Member> void forEachMember(LineCursor& cursor, Member&& member)
 {
-    if (cursor.takeWord("null"))
-        return;
     cursor.expect('{');
     if (cursor.take('}'))
         return;
     do {
         const RawText key = cursor.text();
         cursor.expect(':');
-        if (!key.escaped && key.bytes == "loomwell_thinking") {
-            fields.see(MessageFields::Thinking);
-            if (cursor.peek() == '"')
-                fields.thinking = cursor.text();
-            else if (!cursor.takeWord("null"))
-                unsupported();
-        } else {
-            cursor.skipValue(1);
-        }
+        member(key);
     } while (cursor.take(','));
     cursor.expect('}');
+}
+
+void readExtra(LineCursor& cursor, MessageFields& fields)
+{
+    if (cursor.takeWord("null"))
+        return;
+    forEachMember(cursor, [&](const RawText& key) {
+        if (key.escaped || key.bytes != "loomwell_thinking") {
+            cursor.skipValue(1);
+            return;
+        }
+        fields.see(MessageFields::Thinking);
+        if (cursor.peek() == '"')
+            fields.thinking = cursor.text();
+        else if (!cursor.takeWord("null"))
+            unsupported();
+    });
 }
 
 void readSwipes(LineCursor& cursor, MessageFields& fields)
@@ -457,18 +465,12 @@ std::optional<ParsedMessage> MessageLineReader::read(QByteArrayView line, LocalT
     MessageFields fields;
     try {
         LineCursor cursor(line);
-        cursor.expect('{');
-        if (!cursor.take('}')) {
-            do {
-                const RawText key = cursor.text();
-                cursor.expect(':');
-                // A key with escapes may still name a kept key: rare enough to leave.
-                if (key.escaped)
-                    unsupported();
-                readValue(cursor, key.bytes, fields);
-            } while (cursor.take(','));
-            cursor.expect('}');
-        }
+        forEachMember(cursor, [&](const RawText& key) {
+            // A key with escapes may still name a kept key: rare enough to leave.
+            if (key.escaped)
+                unsupported();
+            readValue(cursor, key.bytes, fields);
+        });
         if (!cursor.atEnd())
             unsupported();
 

@@ -803,7 +803,13 @@ qint64 MessagesDao::importChat(
                 QStringLiteral("INSERT INTO messages (chat_id, role, content, thinking_content, "
                                "active_alternative_index, token_count, sort_order, created_at) "
                                "VALUES"),
-                8, QStringLiteral(" RETURNING id, sort_order"));
+                8);
+            // The new messages' ids, read back through the (chat_id, sort_order) index, which
+            // holds both. A RETURNING clause gathered them in a temporary table of its own for
+            // every statement, whose pages were allocated, cleared and given back each time.
+            Statement newIds = connection.prepare(
+                QStringLiteral("SELECT id, sort_order FROM messages "
+                               "WHERE chat_id = ? AND sort_order BETWEEN ? AND ?"));
             RowsInsert alternativeInsert(connection,
                 QStringLiteral("INSERT INTO message_alternatives (message_id, alternative_index, "
                                "content, thinking_content, token_count, created_at) VALUES"),
@@ -867,14 +873,18 @@ qint64 MessagesDao::importChat(
                             .bindInt64(base + 7, position + row)
                             .bindUtf8(base + 8, message.createdAt);
                     }
-                    // The new ids come back in no promised order; each row's sort order says
-                    // which message it is.
+                    insert.execute();
+                    // Each row's sort order says which message it is.
+                    newIds.reset();
+                    newIds.bindInt64(1, chatId)
+                        .bindInt64(2, position)
+                        .bindInt64(3, position + rows - 1);
                     int returned = 0;
-                    while (insert.step()) {
-                        const qint64 row = insert.int64(1) - position;
+                    while (newIds.step()) {
+                        const qint64 row = newIds.int64(1) - position;
                         if (row < 0 || row >= rows)
                             throw std::logic_error("an inserted message came back out of range");
-                        ids[size_t(row)] = insert.int64(0);
+                        ids[size_t(row)] = newIds.int64(0);
                         ++returned;
                     }
                     if (returned != rows)
