@@ -23,7 +23,7 @@ struct ChatMessagesModel::Outcome {
 
 ChatMessagesModel::ChatMessagesModel(
     AppDatabase& database, qint64 chatId, int pageSize, QObject* parent)
-    : QAbstractListModel(parent)
+    : LiveListModelBase(parent)
     , m_database(database)
     , m_chatId(chatId)
     , m_pageSize(std::max(1, pageSize))
@@ -147,15 +147,9 @@ void ChatMessagesModel::finish(Outcome& outcome)
 {
     m_running = false;
     if (outcome.error) {
-        m_error = outcome.error;
-        m_errorText = ErrorDescription::describe(outcome.error);
-        emit errorChanged();
+        setError(outcome.error, ErrorDescription::describe(outcome.error));
     } else {
-        if (m_error) {
-            m_error = nullptr;
-            m_errorText.clear();
-            emit errorChanged();
-        }
+        setError(nullptr, {});
         // Even when a write has already made it stale, the window is a consistent picture; the
         // read that follows brings the rest.
         apply(std::move(*outcome.window));
@@ -171,7 +165,7 @@ void ChatMessagesModel::finish(Outcome& outcome)
 
 void ChatMessagesModel::apply(MessageWindow window)
 {
-    const int oldCount = rowCount();
+    const Change change(*this);
     const int oldAssistant = lastAssistantIndex();
     const qint64 oldLastId = lastMessageId();
     const QString oldLastRole = lastMessageRole();
@@ -237,8 +231,6 @@ void ChatMessagesModel::apply(MessageWindow window)
     }
 
     m_floor = window.floor;
-    if (rowCount() != oldCount)
-        emit countChanged();
     if (m_hasOlder != window.hasOlder) {
         m_hasOlder = window.hasOlder;
         emit hasOlderChanged();
@@ -250,14 +242,6 @@ void ChatMessagesModel::apply(MessageWindow window)
     if (lastAssistantIndex() != oldAssistant || lastMessageId() != oldLastId
         || lastMessageRole() != oldLastRole)
         emit lastMessageChanged();
-}
-
-void ChatMessagesModel::setLoading(bool loading)
-{
-    if (m_loading == loading)
-        return;
-    m_loading = loading;
-    emit loadingChanged();
 }
 
 QVariantList ChatMessagesModel::messageIds() const

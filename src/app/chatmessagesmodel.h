@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/database/daos/messagesdao.h"
+#include "livelistmodelbase.h"
 
-#include <QAbstractListModel>
 #include <QString>
 
 #include <exception>
@@ -14,12 +14,9 @@ class AppDatabase;
 // when the chat opens; loadOlder() reaches further back. After every write to the messages the
 // loaded part is read again and applied as inserts, removals and changes by message id, never
 // as a reset, so the list keeps its scroll position and its delegates.
-class ChatMessagesModel : public QAbstractListModel {
+class ChatMessagesModel : public LiveListModelBase {
     Q_OBJECT
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
     Q_PROPERTY(bool hasOlder READ hasOlder NOTIFY hasOlderChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(qint64 totalTokenCount READ totalTokenCount NOTIFY totalTokenCountChanged)
     Q_PROPERTY(int lastAssistantIndex READ lastAssistantIndex NOTIFY lastMessageChanged)
     Q_PROPERTY(QString lastMessageRole READ lastMessageRole NOTIFY lastMessageChanged)
@@ -51,10 +48,6 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     bool hasOlder() const { return m_hasOlder; }
-    bool loading() const { return m_loading; }
-    QString error() const { return m_errorText; }
-    // The failure behind error(), for classifying it.
-    std::exception_ptr errorException() const { return m_error; }
     qint64 totalTokenCount() const { return m_totalTokenCount; }
     int lastAssistantIndex() const;
     QString lastMessageRole() const;
@@ -65,15 +58,12 @@ public:
     // nothing when there are none.
     Q_INVOKABLE void loadOlder();
     // Reads the loaded part again, for a retry after a failure.
-    Q_INVOKABLE void reload();
+    Q_INVOKABLE void reload() override;
     // The ids of the loaded messages, oldest first.
     Q_INVOKABLE QVariantList messageIds() const;
 
 signals:
-    void countChanged();
     void hasOlderChanged();
-    void loadingChanged();
-    void errorChanged();
     void totalTokenCountChanged();
     void lastMessageChanged();
     // A read has been applied (the first one included).
@@ -85,7 +75,6 @@ private:
     void refresh(int extendBy);
     void finish(Outcome& outcome);
     void apply(MessageWindow window);
-    void setLoading(bool loading);
 
     AppDatabase& m_database;
     qint64 m_chatId;
@@ -94,10 +83,7 @@ private:
     QHash<qint64, int> m_alternativeCounts;
     std::optional<qint64> m_floor;
     bool m_hasOlder = false;
-    bool m_loading = true;
     qint64 m_totalTokenCount = 0;
-    QString m_errorText;
-    std::exception_ptr m_error;
     bool m_running = false;
     bool m_dirty = false; // written while a read ran: read again
     int m_pendingExtend = 0; // a loadOlder() that waits for the running read

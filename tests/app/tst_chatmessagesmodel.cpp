@@ -1,3 +1,4 @@
+#include "../support/modelsignallog.h"
 #include "app/chatmessagesmodel.h"
 #include "chatfixture.h"
 
@@ -7,31 +8,6 @@
 using BlockingWait::wait;
 
 namespace {
-
-// The model's structural signals, one line each: "insert 3-4", "remove 1-1", "change 2", "reset".
-class ChangeLog {
-public:
-    explicit ChangeLog(ChatMessagesModel& model)
-    {
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
-            [this](const QModelIndex&, int first, int last) {
-                lines << QStringLiteral("insert %1-%2").arg(first).arg(last);
-            });
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model,
-            [this](const QModelIndex&, int first, int last) {
-                lines << QStringLiteral("remove %1-%2").arg(first).arg(last);
-            });
-        QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
-            [this](const QModelIndex& from, const QModelIndex& to) {
-                for (int row = from.row(); row <= to.row(); ++row)
-                    lines << QStringLiteral("change %1").arg(row);
-            });
-        QObject::connect(&model, &QAbstractItemModel::modelReset, &model,
-            [this] { lines << QStringLiteral("reset"); });
-    }
-
-    QStringList lines;
-};
 
 // Runs `step` (a write, or a request to the model) and waits until the model has applied the
 // read that follows it.
@@ -112,7 +88,7 @@ void TestChatMessagesModel::opensOnTheNewestPageAndPagesBack()
     QCOMPARE(model.lastMessageRole(), QStringLiteral("assistant"));
     QCOMPARE(model.lastMessageId(), storedIds(f).last());
 
-    ChangeLog log(model);
+    ModelSignalLog log(model);
     settle(model, [&] { model.loadOlder(); });
     QCOMPARE(log.lines, QStringList { "insert 0-49" });
     QCOMPARE(model.data(model.index(0), ChatMessagesModel::SortOrderRole).toLongLong(), 20);
@@ -156,7 +132,7 @@ void TestChatMessagesModel::writesArriveAsChanges()
     settle(model);
     QCOMPARE(model.data(model.index(4), ChatMessagesModel::AlternativeCountRole).toInt(), 0);
     QCOMPARE(model.data(model.index(5), ChatMessagesModel::AlternativeCountRole).toInt(), 1);
-    ChangeLog log(model);
+    ModelSignalLog log(model);
 
     settle(model, [&] {
         if (write == QLatin1String("append"))

@@ -25,7 +25,8 @@ public:
     QString errorMessage() const;
 
 signals:
-    // A new value (different from the last one) is available.
+    // A new value (different from the last one) is available, or the first good one after a
+    // failure.
     void changed();
     // The latest run failed; the last good value, if any, is kept.
     void failed(const QString& message);
@@ -106,11 +107,14 @@ private:
             emit failed(errorMessage());
             return;
         }
+        // After a failure, a good read is news even when it reads as before: watchers clear
+        // the error they show.
+        const bool recovered = m_error != nullptr;
         m_error = nullptr;
         bool same = false;
         if constexpr (std::equality_comparable<T>)
             same = m_hasValue && *m_value == *outcome.value;
-        if (same)
+        if (same && !recovered)
             return;
         m_value = std::move(outcome.value);
         m_hasValue = true;
