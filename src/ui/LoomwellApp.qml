@@ -1,7 +1,8 @@
 import QtQuick
 import Loomwell
 
-// The app's root view: the theme's animated background under the navigator.
+// The app's root view: the theme's animated background under the navigator, and the window's
+// notices above everything.
 Item {
     id: app
 
@@ -14,4 +15,6 @@ Item {
     RouteHost {
         anchors.fill: parent
     }
+
+    NoticeHost {}
 }

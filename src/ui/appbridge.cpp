@@ -16,6 +16,7 @@ QPointer<AppBridge> g_instance;
 AppBridge::AppBridge(const QString& databasePath, QObject* parent)
     : QObject(parent)
     , m_databasePath(databasePath)
+    , m_notices(new NoticeCenter(this))
 {
 }
 

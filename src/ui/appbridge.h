@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/noticecenter.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -22,6 +24,8 @@ class AppBridge : public QObject {
     Q_PROPERTY(bool reduceAnimations READ reduceAnimations NOTIFY reduceAnimationsChanged)
     // The service graph, for the per-screen view models (null until the database is open).
     Q_PROPERTY(QObject* context READ contextObject NOTIFY contextChanged)
+    // The window's snackbars: raised from anywhere, shown above everything.
+    Q_PROPERTY(NoticeCenter* notices READ notices CONSTANT)
 
 public:
     explicit AppBridge(const QString& databasePath, QObject* parent = nullptr);
@@ -41,6 +45,7 @@ public:
     AppContext* context() const { return m_context; }
     bool reduceAnimations() const;
     QObject* contextObject() const;
+    NoticeCenter* notices() const { return m_notices; }
 
     // What the user sees for an error text: {icon (an icon-font name), title, message, retry},
     // the shape the error-state view takes.
@@ -59,4 +64,5 @@ private:
     QString m_databasePath;
     QString m_databaseProblem;
     AppContext* m_context = nullptr;
+    NoticeCenter* m_notices;
 };

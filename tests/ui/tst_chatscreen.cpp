@@ -157,6 +157,8 @@ private:
     void settle();
     QList<db::Message> storedMessages() const;
     QString snackbarText() const;
+    // The snackbar shows `text`, in full view and drawn above everything at its centre.
+    bool snackbarOnTop(const QString& text) const;
 
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<LoomwellApplication> m_app;
@@ -335,6 +337,42 @@ QList<db::Message> TestChatScreen::storedMessages() const
     return BlockingWait::wait(m_app->context().messagesDao().getMessagesForChat(m_chatId));
 }
 
+namespace {
+
+// The deepest visible item at `scenePoint` as the window draws it: later siblings, and higher z,
+// on top.
+QQuickItem* topmostAt(QQuickItem* item, const QPointF& scenePoint)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return nullptr;
+    QList<QQuickItem*> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+        [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if (QQuickItem* hit = topmostAt(*child, scenePoint))
+            return hit;
+    }
+    const QPointF local = item->mapFromScene(scenePoint);
+    return item->width() > 0 && item->height() > 0 && item->contains(local) ? item : nullptr;
+}
+
+} // namespace
+
+bool TestChatScreen::snackbarOnTop(const QString& text) const
+{
+    QQuickItem* snackbar = find(QStringLiteral("snackbar"));
+    if (!snackbar || snackbarText() != text || snackbar->opacity() < 1)
+        return false;
+    const QPointF centre
+        = snackbar->mapToScene(QPointF(snackbar->width() / 2, snackbar->height() / 2));
+    for (QQuickItem* hit = topmostAt(m_app->window()->contentItem(), centre); hit;
+         hit = hit->parentItem()) {
+        if (hit == snackbar)
+            return true;
+    }
+    return false;
+}
+
 QString TestChatScreen::snackbarText() const
 {
     QQuickItem* message = find(QStringLiteral("snackbarMessage"));
@@ -501,7 +539,8 @@ void TestChatScreen::forkOpensTheNewChat()
 
     QTRY_VERIFY(m_app->navigation().currentLocation() != QStringLiteral("/chat/%1").arg(m_chatId));
     QVERIFY(m_app->navigation().currentLocation().startsWith(QStringLiteral("/chat/")));
-    QTRY_COMPARE(snackbarText(), QStringLiteral("Forked conversation created"));
+    // On the new chat, after the page it was raised on has gone.
+    QTRY_VERIFY(snackbarOnTop(QStringLiteral("Forked conversation created")));
 }
 
 void TestChatScreen::deleteRemovesTheMessage()
@@ -622,6 +661,9 @@ void TestChatScreen::summarizeNowStoresTheSummary()
     QCOMPARE(stored->content, QStringLiteral("They spoke of the lamp."));
     QCOMPARE(stored->lastSummarizedSortOrder, std::optional<qint64>(3));
     QCOMPARE(m_server->requests().size(), 1);
+    // The notice shows above the sheet that is still open.
+    QVERIFY(find(QStringLiteral("summaryContent"))->isVisible());
+    QTRY_VERIFY(snackbarOnTop(QStringLiteral("Summary updated")));
 }
 
 QTEST_MAIN(TestChatScreen)

@@ -80,6 +80,16 @@ StackView {
         }
     }
 
+    // The page shown says how much of the window's bottom its notices keep clear.
+    Binding {
+        target: App.notices
+        property: "bottomInset"
+        value: {
+            const screen = host.currentItem ? host.currentItem.screenItem : null;
+            return screen && screen.noticeInset !== undefined ? screen.noticeInset : 0;
+        }
+    }
+
     Shortcut {
         sequences: [StandardKey.Back, "Esc"]
         enabled: host.depth > 1

@@ -11,6 +11,8 @@ Item {
 
     property var route
     readonly property var chatId: route && route.arguments ? Number(route.arguments.chatId) : 0
+    // The window's notices keep clear of the input bar.
+    readonly property real noticeInset: inputBar.visible ? inputBar.height + 12 : 0
 
     objectName: "chatScreen"
 
@@ -28,12 +30,12 @@ Item {
         }
         onGhostwriteFinished: text => inputBar.ghostwriteFinished(text)
         onForked: newChatId => {
-            snackbar.show("Forked conversation created", 4000)
+            App.notices.show("Forked conversation created", 4000)
             Navigation.replace(Navigation.locationFor("chat", { "chatId": newChatId }))
         }
-        onWarningRaised: text => snackbar.show(text, 6000)
-        onErrorRaised: info => snackbar.showError(info.icon, info.title, info.message, 8000)
-        onNotice: text => snackbar.show(text, 4000)
+        onWarningRaised: text => App.notices.show(text, 6000)
+        onErrorRaised: info => App.notices.showError(info.icon, info.title, info.message, 8000)
+        onNotice: text => App.notices.show(text, 4000)
     }
 
     ChatOptionsModel {
@@ -41,7 +43,7 @@ Item {
         context: App.context
         chatId: screen.chatId
         onChatDeleted: Navigation.goHome()
-        onNotice: text => snackbar.show(text, 4000)
+        onNotice: text => App.notices.show(text, 4000)
     }
 
     ColumnLayout {
@@ -155,11 +157,6 @@ Item {
             text: chat.status === "error" ? "Chat" : chat.title
             elide: Text.ElideRight
         }
-    }
-
-    Snackbar {
-        id: snackbar
-        bottomMargin: inputBar.visible ? inputBar.height + 12 : 16
     }
 
     LoomwellDialog {
@@ -317,9 +314,9 @@ Item {
         chatId: screen.chatId
         onSnackbar: (text, failure, duration) => {
             if (failure)
-                snackbar.showDetailed("", "", text, Theme.error, duration || 4000)
+                App.notices.showFailure(text, duration || 4000)
             else
-                snackbar.show(text, duration || 4000)
+                App.notices.show(text, duration || 4000)
         }
     }
 }
