@@ -44,7 +44,7 @@ LoomwellApplication::~LoomwellApplication()
     m_context.reset();
 }
 
-bool LoomwellApplication::start()
+bool LoomwellApplication::start(const QString& location)
 {
     if (QQuickStyle::name() != QLatin1String("Basic"))
         QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -73,6 +73,8 @@ bool LoomwellApplication::start()
     connect(
         shown, &QQuickWindow::frameSwapped, this, [] { BundledFonts::loadRemaining(); },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    if (!location.isEmpty() && location != QLatin1String("/"))
+        m_navigation.push(location);
     return true;
 }
 

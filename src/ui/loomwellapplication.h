@@ -28,8 +28,10 @@ public:
     explicit LoomwellApplication(const QString& documentsDirectory, QObject* parent = nullptr);
     ~LoomwellApplication() override;
 
-    // Returns false when the window could not be loaded at all.
-    bool start();
+    // Returns false when the window could not be loaded at all. With a location (of the route
+    // table, e.g. "/chat/12"), its screen opens over the home screen, as if the user had gone
+    // there.
+    bool start(const QString& location = {});
 
     QString databasePath() const { return m_databasePath; }
     AppContext& context() const { return *m_context; }

@@ -43,6 +43,7 @@ QVariantMap Navigation::match(const QString& location) const
         { QStringLiteral("name"), matched.name },
         { QStringLiteral("found"), matched.found() },
         { QStringLiteral("arguments"), matched.arguments },
+        { QStringLiteral("screen"), RouteTable::screenFor(matched) },
     };
 }
 

@@ -2,6 +2,7 @@
 #include "core/extensions/datetimex.h"
 #include "core/router/routetable.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 class TestRouter : public QObject {
@@ -11,6 +12,8 @@ private slots:
     void locationsResolve_data();
     void locationsResolve();
     void everyRouteBuildsALocationThatMatchesItself();
+    void locationsNameTheirScreen_data();
+    void locationsNameTheirScreen();
     void relativeTime_data();
     void relativeTime();
     void selectionEndsOnlyForUnrelatedScreens();
@@ -147,6 +150,38 @@ void TestRouter::selectionEndsOnlyForUnrelatedScreens()
     selecting = false;
     observer.didPush(QStringLiteral("apiSettings"));
     QCOMPARE(exits, 1);
+}
+
+// The route table says which screen shows a location; the navigator keeps no list of its own.
+void TestRouter::locationsNameTheirScreen_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("screen");
+
+    QTest::newRow("home") << "/"
+                          << "home/HomeScreen.qml";
+    QTest::newRow("a chat") << "/chat/12"
+                            << "chat/ChatScreen.qml";
+    QTest::newRow("a route without a screen yet") << "/settings/api"
+                                                  << "common/ComingSoonScreen.qml";
+    QTest::newRow("no route") << "/nowhere"
+                              << "common/NotFoundScreen.qml";
+    QTest::newRow("a chat id out of range") << "/chat/0"
+                                            << "common/NotFoundScreen.qml";
+}
+
+void TestRouter::locationsNameTheirScreen()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, screen);
+    QCOMPARE(RouteTable::screenFor(RouteTable::match(location)), screen);
+    // Every screen a route names is a file of the views.
+    for (const RouteDefinition& route : RouteTable::routes()) {
+        if (!route.screen.isEmpty())
+            QVERIFY2(QFileInfo::exists(
+                         QStringLiteral(LOOMWELL_SOURCE_DIR "/src/ui/screens/") + route.screen),
+                qPrintable(route.screen));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRouter)

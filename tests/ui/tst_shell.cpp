@@ -66,6 +66,7 @@ private slots:
 
     void tabsSwitchAndSurviveNavigation();
     void locationsOpenTheirScreensAndKeepThePageBelow();
+    void startsAtAGivenLocation();
     void themeSwitchRestylesTheWholeWindowAndIsSaved();
     void animatedThemesShowTheBackgroundOnlyAtHome();
     void backgroundIsStillWithReducedAnimationsAndPausesWhenInactive();
@@ -174,6 +175,23 @@ void TestShell::locationsOpenTheirScreensAndKeepThePageBelow()
         QTRY_COMPARE(navigation.depth(), 1);
     }
     QVERIFY(home);
+}
+
+// `loomwell --open /chat/12`: the chat over the home screen, as if the user had opened it.
+void TestShell::startsAtAGivenLocation()
+{
+    m_app.reset();
+    m_app = std::make_unique<LoomwellApplication>(m_home->path());
+    QVERIFY(m_app->start(QStringLiteral("/chat/12")));
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+    Navigation& navigation = m_app->navigation();
+    QTRY_COMPARE(navigation.depth(), 2);
+    QCOMPARE(navigation.currentLocation(), QStringLiteral("/chat/12"));
+    QTRY_VERIFY(find(QStringLiteral("chatScreen")));
+    waitForTransitions();
+    navigation.pop();
+    QTRY_COMPARE(navigation.depth(), 1);
+    QVERIFY(find(QStringLiteral("homeScreen")));
 }
 
 void TestShell::themeSwitchRestylesTheWholeWindowAndIsSaved()

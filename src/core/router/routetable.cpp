@@ -10,8 +10,14 @@ namespace {
 RouteDefinition route(
     const char* name, const char* path, QStringList positive = {}, QStringList integerQuery = {})
 {
-    return { QString::fromLatin1(name), QString::fromLatin1(path), std::move(positive),
+    return { QString::fromLatin1(name), QString::fromLatin1(path), {}, std::move(positive),
         std::move(integerQuery) };
+}
+
+RouteDefinition shown(RouteDefinition definition, const char* screen)
+{
+    definition.screen = QString::fromLatin1(screen);
+    return definition;
 }
 
 std::optional<qint64> parseInteger(const QString& text)
@@ -59,11 +65,11 @@ bool matchPath(const RouteDefinition& route, const QString& path, QVariantMap& a
 const QList<RouteDefinition>& routes()
 {
     static const QList<RouteDefinition> table {
-        route("home", "/"),
+        shown(route("home", "/"), "home/HomeScreen.qml"),
         route("onboarding", "/onboarding"),
         route("folderManage", "/chat/folders"),
         route("tagManage", "/chat/tags"),
-        route("chat", "/chat/:chatId", { QStringLiteral("chatId") }),
+        shown(route("chat", "/chat/:chatId", { QStringLiteral("chatId") }), "chat/ChatScreen.qml"),
         route("apiSettings", "/settings/api"),
         route("generationSettings", "/settings/generation"),
         route("contextSettings", "/settings/context"),
@@ -103,9 +109,16 @@ RouteMatch match(const QString& location)
             if (value)
                 arguments.insert(parameter, *value);
         }
-        return { location, route.name, arguments };
+        return { location, route.name, arguments, route.screen };
     }
-    return { location, {}, {} };
+    return { location, {}, {}, {} };
+}
+
+QString screenFor(const RouteMatch& match)
+{
+    if (!match.found())
+        return QStringLiteral("common/NotFoundScreen.qml");
+    return match.screen.isEmpty() ? QStringLiteral("common/ComingSoonScreen.qml") : match.screen;
 }
 
 QString locationFor(const QString& name, const QVariantMap& parameters)

@@ -4,11 +4,13 @@
 #include <QString>
 #include <QVariantMap>
 
-// One entry of the route table: a name screens navigate by and a path pattern whose ":name"
-// segments are parameters.
+// One entry of the route table: a name screens navigate by, a path pattern whose ":name"
+// segments are parameters, and the screen that shows it.
 struct RouteDefinition {
     QString name;
     QString path;
+    // The screen's QML file, below the screens folder; empty while the route has none yet.
+    QString screen;
     // Path parameters that must be whole numbers of at least 1.
     QStringList positiveParameters;
     // Query parameters read as whole numbers; missing or unreadable means none.
@@ -21,6 +23,7 @@ struct RouteMatch {
     QString location;
     QString name;
     QVariantMap arguments;
+    QString screen; // as the route's definition has it
 
     bool found() const { return !name.isEmpty(); }
 };
@@ -31,6 +34,10 @@ namespace RouteTable {
 const QList<RouteDefinition>& routes();
 
 RouteMatch match(const QString& location);
+
+// The QML file (below the screens folder) that shows a match: the route's screen, a
+// coming-soon page for a route without one yet, a not-found page for a location no route takes.
+QString screenFor(const RouteMatch& match);
 
 // The location of a named route with its path parameters filled in and the query appended;
 // empty when there is no such route or a path parameter is missing.

@@ -9,13 +9,6 @@ StackView {
 
     objectName: "routeHost"
 
-    // Screens that exist so far, by route name. Every other known route shows the coming-soon
-    // page; a location no route takes shows the not-found page.
-    readonly property var screens: ({
-            "home": "home/HomeScreen.qml",
-            "chat": "chat/ChatScreen.qml"
-        })
-
     // In and out durations of each page transition, in milliseconds.
     readonly property var durations: ({
             "fadeThrough": [300, 200],
@@ -27,10 +20,9 @@ StackView {
     readonly property int inDuration: (durations[Theme.pageTransition] || [300, 200])[0]
     readonly property int outDuration: (durations[Theme.pageTransition] || [300, 200])[1]
 
+    // The route table names each route's screen (see Navigation.match).
     function screenFor(match) {
-        if (!match.found)
-            return "qrc:/Loomwell/screens/common/NotFoundScreen.qml";
-        return "qrc:/Loomwell/screens/" + (screens[match.name] || "common/ComingSoonScreen.qml");
+        return "qrc:/Loomwell/screens/" + match.screen;
     }
 
     function pushLocation(location) {
