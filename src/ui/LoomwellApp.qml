@@ -2,7 +2,7 @@ import QtQuick
 import Loomwell
 
 // The app's root view: the theme's animated background under the navigator, and the window's
-// notices above everything.
+// confirmations and notices above everything.
 Item {
     id: app
 
@@ -15,6 +15,8 @@ Item {
     RouteHost {
         anchors.fill: parent
     }
+
+    ConfirmHost {}
 
     NoticeHost {}
 }

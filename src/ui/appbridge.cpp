@@ -17,7 +17,17 @@ AppBridge::AppBridge(const QString& databasePath, QObject* parent)
     : QObject(parent)
     , m_databasePath(databasePath)
     , m_notices(new NoticeCenter(this))
+    , m_confirmations(new ConfirmationCenter(this))
 {
+}
+
+void AppBridge::confirm(
+    const QString& title, const QString& message, const QString& action, const QJSValue& answer)
+{
+    m_confirmations->ask(title, message, action, [answer](bool confirmed) mutable {
+        if (answer.isCallable())
+            answer.call({ QJSValue(confirmed) });
+    });
 }
 
 void AppBridge::setInstance(AppBridge* bridge)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/confirmationcenter.h"
 #include "app/noticecenter.h"
 
+#include <QJSValue>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -26,6 +28,8 @@ class AppBridge : public QObject {
     Q_PROPERTY(QObject* context READ contextObject NOTIFY contextChanged)
     // The window's snackbars: raised from anywhere, shown above everything.
     Q_PROPERTY(NoticeCenter* notices READ notices CONSTANT)
+    // The window's confirmations: asked from anywhere, in one dialog above everything.
+    Q_PROPERTY(ConfirmationCenter* confirmations READ confirmations CONSTANT)
 
 public:
     explicit AppBridge(const QString& databasePath, QObject* parent = nullptr);
@@ -46,10 +50,15 @@ public:
     bool reduceAnimations() const;
     QObject* contextObject() const;
     NoticeCenter* notices() const { return m_notices; }
+    ConfirmationCenter* confirmations() const { return m_confirmations; }
 
     // What the user sees for an error text: {icon (an icon-font name), title, message, retry},
     // the shape the error-state view takes.
     Q_INVOKABLE static QVariantMap classifyError(const QString& errorText);
+
+    // Asks the user to confirm a destructive action; `answer` is called once with true or false.
+    Q_INVOKABLE void confirm(const QString& title, const QString& message, const QString& action,
+        const QJSValue& answer);
 
     Q_INVOKABLE void retryOpeningDatabase();
     Q_INVOKABLE void quit();
@@ -65,4 +74,5 @@ private:
     QString m_databaseProblem;
     AppContext* m_context = nullptr;
     NoticeCenter* m_notices;
+    ConfirmationCenter* m_confirmations;
 };

@@ -122,6 +122,7 @@ private slots:
     void editAndResendAnswersTheEditedMessage();
     void forkOpensTheNewChat();
     void deleteRemovesTheMessage();
+    void deleteAsksFirstWhenTheSettingSaysSo();
     void rejectedKeyReadsAuthenticationFailed();
     void repliesNeverLoadAnything();
     void ghostwritingFillsTheField();
@@ -157,7 +158,9 @@ private:
     void settle();
     QList<db::Message> storedMessages() const;
     QString snackbarText() const;
-    // The snackbar shows `text`, in full view and drawn above everything at its centre.
+    // Whether `item` is what the window draws at its centre, above everything else.
+    bool drawnOnTop(QQuickItem* item) const;
+    // The snackbar shows `text`, in full view and drawn above everything.
     bool snackbarOnTop(const QString& text) const;
 
     std::unique_ptr<QTemporaryDir> m_home;
@@ -358,19 +361,21 @@ QQuickItem* topmostAt(QQuickItem* item, const QPointF& scenePoint)
 
 } // namespace
 
-bool TestChatScreen::snackbarOnTop(const QString& text) const
+bool TestChatScreen::drawnOnTop(QQuickItem* item) const
 {
-    QQuickItem* snackbar = find(QStringLiteral("snackbar"));
-    if (!snackbar || snackbarText() != text || snackbar->opacity() < 1)
-        return false;
-    const QPointF centre
-        = snackbar->mapToScene(QPointF(snackbar->width() / 2, snackbar->height() / 2));
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     for (QQuickItem* hit = topmostAt(m_app->window()->contentItem(), centre); hit;
          hit = hit->parentItem()) {
-        if (hit == snackbar)
+        if (hit == item)
             return true;
     }
     return false;
+}
+
+bool TestChatScreen::snackbarOnTop(const QString& text) const
+{
+    QQuickItem* snackbar = find(QStringLiteral("snackbar"));
+    return snackbar && snackbarText() == text && snackbar->opacity() >= 1 && drawnOnTop(snackbar);
 }
 
 QString TestChatScreen::snackbarText() const
@@ -555,6 +560,36 @@ void TestChatScreen::deleteRemovesTheMessage()
     });
     QTRY_COMPARE(storedMessages().size(), 1);
     QCOMPARE(storedMessages().at(0).content, QStringLiteral("Say something"));
+}
+
+void TestChatScreen::deleteAsksFirstWhenTheSettingSaysSo()
+{
+    BlockingWait::wait(m_app->context().settingsNotifier().setConfirmDelete(true));
+    m_server->enqueue(streamedReply({ QStringLiteral("Still here.") }));
+    typeAndSend(QStringLiteral("Say something"));
+    QTRY_COMPARE(storedMessages().size(), 2);
+    const auto deleteAction = [this] {
+        return findInBubble(QStringLiteral("deleteAction"), QStringLiteral("assistant"));
+    };
+    QTRY_VERIFY(deleteAction());
+
+    // The window's one dialog asks, drawn above everything; cancelling keeps the message.
+    click(deleteAction);
+    QTRY_VERIFY(
+        find(QStringLiteral("dialogCancel")) && find(QStringLiteral("dialogCancel"))->isVisible());
+    QCOMPARE(find(QStringLiteral("dialogTitle"))->property("text").toString(),
+        QStringLiteral("Delete Message"));
+    QTRY_VERIFY(drawnOnTop(find(QStringLiteral("dialogDelete"))));
+    click(QStringLiteral("dialogCancel"));
+    QTRY_VERIFY(!find(QStringLiteral("dialogCancel"))
+        || !find(QStringLiteral("dialogCancel"))->isVisible());
+    QCOMPARE(storedMessages().size(), 2);
+
+    click(deleteAction);
+    QTRY_VERIFY(
+        find(QStringLiteral("dialogDelete")) && find(QStringLiteral("dialogDelete"))->isVisible());
+    click(QStringLiteral("dialogDelete"));
+    QTRY_COMPARE(storedMessages().size(), 1);
 }
 
 void TestChatScreen::rejectedKeyReadsAuthenticationFailed()

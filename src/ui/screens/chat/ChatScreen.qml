@@ -159,16 +159,12 @@ Item {
         }
     }
 
-    LoomwellDialog {
-        id: confirmDialog
-    }
-
     function confirmThen(title, message, action) {
         if (!chat.confirmDelete) {
             action()
             return
         }
-        confirmDialog.confirm(title, message).then(yes => {
+        App.confirm(title, message, "Delete", yes => {
             if (yes)
                 action()
         })

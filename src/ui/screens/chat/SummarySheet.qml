@@ -69,12 +69,8 @@ Popup {
         }
     }
 
-    LoomwellDialog {
-        id: clearDialog
-    }
-
     function confirmClear() {
-        clearDialog.confirm("Clear Summary?", "This will remove the current summary text. You can generate a new one at any time.", "Clear").then(confirmed => {
+        App.confirm("Clear Summary?", "This will remove the current summary text. You can generate a new one at any time.", "Clear", confirmed => {
             if (confirmed && sheet.opened)
                 summary.clearSummary()
         })
