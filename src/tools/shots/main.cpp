@@ -4,7 +4,8 @@
 //   loomwell-shots --theme ID|all --route PATH|all [--seed-demo] [--size 420x860] [--settle MS]
 //   --out DIR
 //
-// Writes DIR/<theme>/<route name>.png.
+// Writes DIR/<theme>/<route name>.png, and with --route all also home-gallery, home-chats and
+// home-settings, one for each tab of the home screen.
 #include "core/constants/loomwellthemeid.h"
 #include "core/router/routetable.h"
 #include "core/utils/blockingwait.h"
@@ -30,6 +31,7 @@ namespace {
 struct Shot {
     QString name;
     QString location;
+    int homeTab = -1; // at home: the tab shown, when not the one already there
 };
 
 // A location for each route, with ids the demo data has, and one that matches nothing.
@@ -43,6 +45,11 @@ QList<Shot> allShots()
         shots << Shot { route.name, RouteTable::locationFor(route.name, parameters) };
     }
     shots << Shot { QStringLiteral("notFound"), QStringLiteral("/no/such/page") };
+    // Each tab of the home screen.
+    const QStringList tabs { QStringLiteral("home-gallery"), QStringLiteral("home-chats"),
+        QStringLiteral("home-settings") };
+    for (qsizetype tab = 0; tab < tabs.size(); ++tab)
+        shots << Shot { tabs.at(tab), QStringLiteral("/"), int(tab) };
     return shots;
 }
 
@@ -134,6 +141,8 @@ int main(int argc, char* argv[])
             const bool home = shot.location == QLatin1String("/");
             if (!home)
                 loomwell.navigation().push(shot.location);
+            if (shot.homeTab >= 0)
+                loomwell.navigation().setHomeTabIndex(shot.homeTab);
             // By default past the longest page transition and the first frames of any entry
             // animation.
             settle(home ? 900 : parser.value(settleOption).toInt());
@@ -147,6 +156,8 @@ int main(int argc, char* argv[])
                 loomwell.navigation().pop();
                 settle(400);
             }
+            if (shot.homeTab >= 0)
+                loomwell.navigation().setHomeTabIndex(0);
         }
     }
     return failures == 0 ? 0 : 1;
