@@ -51,23 +51,11 @@ std::pair<QString, QString> promptTypeLook(SystemPromptType type)
 
 } // namespace
 
-ChatOptionsModel::ChatOptionsModel(QObject* parent)
-    : QObject(parent)
+ChatOptionsModel::ChatOptionsModel(AppContext* context, QObject* parent)
+    : ScreenModel(context, parent)
 {
-}
-
-QObject* ChatOptionsModel::contextObject() const
-{
-    return m_context;
-}
-
-void ChatOptionsModel::setContextObject(QObject* context)
-{
-    auto* appContext = qobject_cast<AppContext*>(context);
-    if (m_context == appContext)
-        return;
-    m_context = appContext;
-    emit contextChanged();
+    // Its lists load on request; there is nothing to wait for before the sheet can open.
+    setReady();
 }
 
 void ChatOptionsModel::setChatId(qint64 chatId)
@@ -240,17 +228,17 @@ void ChatOptionsModel::loadActiveEntries()
 QCoro::Task<void> ChatOptionsModel::loadList(RowsLoader load, QVariantList ChatOptionsModel::*list,
     void (ChatOptionsModel::*changed)(), QString failurePrefix)
 {
-    if (!m_context)
+    if (!this->context())
         co_return;
     QPointer<ChatOptionsModel> self(this);
-    AppContext* context = m_context;
+    AppContext* context = this->context();
     const qint64 chatId = m_chatId;
     QVariantList rows;
     try {
         rows = co_await load(*context, chatId);
     } catch (...) {
         if (self)
-            emit notice(failurePrefix + currentExceptionMessage());
+            raiseNotice(failurePrefix + currentExceptionMessage());
         co_return;
     }
     if (!self)
@@ -278,17 +266,17 @@ void ChatOptionsModel::chooseSystemPrompt(qint64 promptId)
 QCoro::Task<void> ChatOptionsModel::runUpdateChat(
     std::function<ChatEntity(const ChatEntity&)> change, QString failurePrefix)
 {
-    if (!m_context)
+    if (!this->context())
         co_return;
     QPointer<ChatOptionsModel> self(this);
-    AppContext* context = m_context;
+    AppContext* context = this->context();
     try {
         // Read afresh, so a change made elsewhere since the sheet opened is kept.
         const ChatEntity chat = co_await context->chatRepository().getChatById(m_chatId);
         co_await context->chatRepository().updateChat(change(chat));
     } catch (...) {
         if (self)
-            emit notice(failurePrefix + currentExceptionMessage());
+            raiseNotice(failurePrefix + currentExceptionMessage());
     }
 }
 
@@ -299,10 +287,10 @@ void ChatOptionsModel::setLorebookLinked(qint64 lorebookId, bool linked)
 
 QCoro::Task<void> ChatOptionsModel::runSetLorebookLinked(qint64 lorebookId, bool linked)
 {
-    if (!m_context)
+    if (!this->context())
         co_return;
     QPointer<ChatOptionsModel> self(this);
-    AppContext* context = m_context;
+    AppContext* context = this->context();
     const qint64 chatId = m_chatId;
     try {
         if (linked) {
@@ -313,7 +301,7 @@ QCoro::Task<void> ChatOptionsModel::runSetLorebookLinked(qint64 lorebookId, bool
         }
     } catch (...) {
         if (self)
-            emit notice(QStringLiteral("Failed to update lorebooks: ") + currentExceptionMessage());
+            raiseNotice(QStringLiteral("Failed to update lorebooks: ") + currentExceptionMessage());
     }
     if (self)
         co_await reloadLorebooks();
@@ -326,15 +314,15 @@ void ChatOptionsModel::deleteChat()
 
 QCoro::Task<void> ChatOptionsModel::runDeleteChat()
 {
-    if (!m_context)
+    if (!this->context())
         co_return;
     QPointer<ChatOptionsModel> self(this);
-    AppContext* context = m_context;
+    AppContext* context = this->context();
     try {
         co_await context->chatRepository().deleteChat(m_chatId);
     } catch (...) {
         if (self)
-            emit notice(QStringLiteral("Failed to delete chat: ") + currentExceptionMessage());
+            raiseNotice(QStringLiteral("Failed to delete chat: ") + currentExceptionMessage());
         co_return;
     }
     if (self)
@@ -348,18 +336,18 @@ void ChatOptionsModel::exportChat()
 
 QCoro::Task<void> ChatOptionsModel::runExportChat()
 {
-    if (!m_context)
+    if (!this->context())
         co_return;
     QPointer<ChatOptionsModel> self(this);
-    AppContext* context = m_context;
+    AppContext* context = this->context();
     try {
         const std::optional<QString> path
             = co_await context->chatExportService().exportChat(m_chatId);
         if (self && path)
-            emit notice(QStringLiteral("Chat exported successfully"));
+            raiseNotice(QStringLiteral("Chat exported successfully"));
     } catch (...) {
         logger.warning(QStringLiteral("Export failed: ") + currentExceptionMessage());
         if (self)
-            emit notice(QStringLiteral("Export failed"));
+            raiseNotice(QStringLiteral("Export failed"));
     }
 }

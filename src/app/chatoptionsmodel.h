@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/screenmodel.h"
 #include "domain/entities/chatentity.h"
 
 #include <QObject>
@@ -12,9 +13,8 @@ class AppContext;
 
 // The chat options of one chat: the lists its pickers show and the changes they make. Each
 // list is loaded on request (when its sheet opens) and reported through its property.
-class ChatOptionsModel : public QObject {
+class ChatOptionsModel : public ScreenModel {
     Q_OBJECT
-    Q_PROPERTY(QObject* context READ contextObject WRITE setContextObject NOTIFY contextChanged)
     Q_PROPERTY(qint64 chatId READ chatId WRITE setChatId NOTIFY chatIdChanged)
     // {id, name, description, isDefault, selected}; the first row is the default choice (id 0).
     Q_PROPERTY(QVariantList personas READ personas NOTIFY personasChanged)
@@ -26,10 +26,8 @@ class ChatOptionsModel : public QObject {
     Q_PROPERTY(QVariantList activeEntries READ activeEntries NOTIFY activeEntriesChanged)
 
 public:
-    explicit ChatOptionsModel(QObject* parent = nullptr);
+    explicit ChatOptionsModel(AppContext* context, QObject* parent = nullptr);
 
-    QObject* contextObject() const;
-    void setContextObject(QObject* context);
     qint64 chatId() const { return m_chatId; }
     void setChatId(qint64 chatId);
 
@@ -56,14 +54,12 @@ public:
     static QString entryDisplayName(const QString& name, const QStringList& keys);
 
 signals:
-    void contextChanged();
     void chatIdChanged();
     void personasChanged();
     void systemPromptsChanged();
     void lorebooksChanged();
     void activeEntriesChanged();
     void chatDeleted();
-    void notice(const QString& text);
 
 private:
     using RowsLoader = QCoro::Task<QVariantList> (*)(AppContext&, qint64 chatId);
@@ -78,7 +74,6 @@ private:
     QCoro::Task<void> runDeleteChat();
     QCoro::Task<void> runExportChat();
 
-    AppContext* m_context = nullptr;
     qint64 m_chatId = 0;
     QVariantList m_personas;
     QVariantList m_systemPrompts;

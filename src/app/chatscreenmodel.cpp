@@ -24,8 +24,8 @@ const Logger logger("ChatScreenModel");
 
 } // namespace
 
-ChatScreenModel::ChatScreenModel(QObject* parent)
-    : QObject(parent)
+ChatScreenModel::ChatScreenModel(AppContext* context, QObject* parent)
+    : ScreenModel(context, parent)
 {
 }
 
@@ -33,23 +33,6 @@ ChatScreenModel::~ChatScreenModel()
 {
     if (m_notifier)
         disconnect(m_notifierConnection);
-}
-
-QObject* ChatScreenModel::contextObject() const
-{
-    return m_context;
-}
-
-void ChatScreenModel::setContextObject(QObject* context)
-{
-    auto* appContext = qobject_cast<AppContext*>(context);
-    if (m_context == appContext)
-        return;
-    if (m_context)
-        disconnect(m_context, nullptr, this, nullptr);
-    m_context = appContext;
-    emit contextChanged();
-    start();
 }
 
 void ChatScreenModel::setChatId(qint64 chatId)
@@ -77,26 +60,23 @@ void ChatScreenModel::stopWatching()
     m_character.reset();
     m_characterMissing = false;
     m_resolved.reset();
-    m_loadError.clear();
 }
 
 void ChatScreenModel::start()
 {
     stopWatching();
-    if (!m_context || m_chatId <= 0) {
+    setLoading();
+    if (!context() || m_chatId <= 0) {
         emit chatChanged();
         emit messagesChanged();
         emit generationChanged();
         return;
     }
-    AppContext& context = *m_context;
+    AppContext& context = *this->context();
 
     m_chatWatch = context.chatRepository().watchChatById(m_chatId);
     connect(m_chatWatch.get(), &LiveQueryBase::changed, this, &ChatScreenModel::onChat);
-    connect(m_chatWatch.get(), &LiveQueryBase::failed, this, [this](const QString& message) {
-        m_loadError = message;
-        emit chatChanged();
-    });
+    connect(m_chatWatch.get(), &LiveQueryBase::failed, this, &ChatScreenModel::updateStatus);
 
     m_summaryWatch = context.chatSummariesDao().watchSummaryForChat(m_chatId);
     connect(m_summaryWatch.get(), &LiveQueryBase::changed, this,
@@ -109,6 +89,9 @@ void ChatScreenModel::start()
     connect(m_promptsWatch.get(), &LiveQueryBase::changed, this, [this] { resolveContext(); });
 
     m_messages = std::make_unique<ChatMessagesModel>(context.database(), m_chatId);
+    for (const auto signal : { &LiveListModelBase::loadingChanged,
+             &LiveListModelBase::errorChanged, &LiveListModelBase::countChanged })
+        connect(m_messages.get(), signal, this, &ChatScreenModel::updateStatus);
     emit messagesChanged();
 
     connect(&context.settingsNotifier(), &SettingsNotifier::changed, this,
@@ -122,12 +105,12 @@ void ChatScreenModel::start()
 
 void ChatScreenModel::acquireNotifier()
 {
-    if (!m_context || m_chatId <= 0)
+    if (!context() || m_chatId <= 0)
         return;
     if (m_notifier)
         disconnect(m_notifierConnection);
-    m_notifier = m_context->chatNotifier(m_chatId);
-    m_ghostwriter = m_context->ghostwritingNotifier(m_chatId);
+    m_notifier = context()->chatNotifier(m_chatId);
+    m_ghostwriter = context()->ghostwritingNotifier(m_chatId);
     m_wasGenerating = m_notifier->state().isGenerating;
     m_notifierConnection = connect(
         m_notifier.get(), &ChatNotifier::stateChanged, this, &ChatScreenModel::onNotifierState);
@@ -153,27 +136,45 @@ void ChatScreenModel::onNotifierState()
             = state.error ? classifyError(state.error) : classifyError(*state.errorMessage);
         // Cleared first, so that the same failure twice in a row is shown twice.
         m_notifier->clearError();
-        emit errorRaised(errorInfoToMap(info));
+        raiseError(info);
     }
 }
 
 void ChatScreenModel::onChat()
 {
-    m_loadError.clear();
     const std::optional<qint64> previousCharacter
         = m_chat ? std::optional<qint64>(m_chat->characterId()) : std::nullopt;
     m_chat = m_chatWatch->value();
     if (previousCharacter != m_chat->characterId())
         watchCharacter(m_chat->characterId());
     emit chatChanged();
+    updateStatus();
     resolveContext();
+}
+
+void ChatScreenModel::updateStatus()
+{
+    // A failure of the chat or of the message list, with nothing of it shown, is the screen's.
+    // The rows already shown stay through a failed re-read.
+    if (!m_chat && m_chatWatch && m_chatWatch->error()) {
+        setFailed(m_chatWatch->error(), m_chatWatch->errorMessage());
+        return;
+    }
+    if (m_messages && !m_messages->error().isEmpty() && m_messages->rowCount() == 0) {
+        setFailed(m_messages->errorException(), m_messages->error());
+        return;
+    }
+    if (!m_chat || !m_messages || m_messages->loading())
+        setLoading();
+    else
+        setReady();
 }
 
 void ChatScreenModel::watchCharacter(qint64 characterId)
 {
     m_character.reset();
     m_characterMissing = false;
-    m_characterWatch = m_context->characterRepository().watchCharacterById(characterId);
+    m_characterWatch = context()->characterRepository().watchCharacterById(characterId);
     connect(m_characterWatch.get(), &LiveQueryBase::changed, this, [this] {
         m_character = m_characterWatch->value();
         m_characterMissing = false;
@@ -207,11 +208,11 @@ void ChatScreenModel::onSummary(const std::optional<db::ChatSummary>& summary)
 
 QCoro::Task<void> ChatScreenModel::resolveContext()
 {
-    if (!m_context || !m_chat || m_characterMissing)
+    if (!this->context() || !m_chat || m_characterMissing)
         co_return;
     QPointer<ChatScreenModel> self(this);
     const int generation = ++m_resolveGeneration;
-    AppContext* context = m_context;
+    AppContext* context = this->context();
     const qint64 chatId = m_chatId;
     try {
         ResolvedChatContext resolved = co_await context->chatContextResolver().resolveChat(chatId);
@@ -232,15 +233,6 @@ QCoro::Task<void> ChatScreenModel::resolveContext()
             emit chatChanged();
         }
     }
-}
-
-QString ChatScreenModel::status() const
-{
-    if (m_chat)
-        return QStringLiteral("ready");
-    if (!m_loadError.isEmpty())
-        return QStringLiteral("error");
-    return QStringLiteral("loading");
 }
 
 QString ChatScreenModel::title() const
@@ -299,7 +291,7 @@ qint64 ChatScreenModel::continuingMessageId() const
 
 bool ChatScreenModel::settingsLoaded() const
 {
-    return m_context && m_context->settingsNotifier().state().hasValue();
+    return context() && context()->settingsNotifier().state().hasValue();
 }
 
 namespace {
@@ -313,32 +305,32 @@ const AppSettingsEntity* loadedSettings(AppContext* context)
 
 bool ChatScreenModel::showTokenCount() const
 {
-    const auto* settings = loadedSettings(m_context);
+    const auto* settings = loadedSettings(context());
     return settings && settings->showTokenCount();
 }
 
 int ChatScreenModel::contextMaxTokens() const
 {
-    const auto* settings = loadedSettings(m_context);
+    const auto* settings = loadedSettings(context());
     return settings ? settings->contextMaxTokens() : 0;
 }
 
 bool ChatScreenModel::confirmDelete() const
 {
     // Without settings the screen asks, to be safe.
-    const auto* settings = loadedSettings(m_context);
+    const auto* settings = loadedSettings(context());
     return !settings || settings->confirmDelete();
 }
 
 bool ChatScreenModel::autoScroll() const
 {
-    const auto* settings = loadedSettings(m_context);
+    const auto* settings = loadedSettings(context());
     return !settings || settings->autoScroll();
 }
 
 bool ChatScreenModel::ghostwriteAvailable() const
 {
-    const auto* settings = loadedSettings(m_context);
+    const auto* settings = loadedSettings(context());
     return settings && settings->ghostwritingEnabled() && promptReady();
 }
 
@@ -415,7 +407,7 @@ QCoro::Task<void> ChatScreenModel::report(QCoro::Task<void> operation)
         const QString message = currentExceptionMessage();
         logger.warning(message);
         if (self)
-            emit notice(message);
+            raiseNotice(message);
     }
 }
 
@@ -442,7 +434,7 @@ QCoro::Task<void> ChatScreenModel::runEditAndResend(qint64 messageId, QString te
     } catch (...) {
         const QString message = currentExceptionMessage();
         if (self)
-            emit notice(message);
+            raiseNotice(message);
         co_return;
     }
     if (!self)
@@ -503,7 +495,7 @@ QCoro::Task<void> ChatScreenModel::runGhostwrite(QString draft)
         co_return;
     }
     if (result.errorMessage)
-        emit notice(*result.errorMessage);
+        raiseNotice(*result.errorMessage);
     emit ghostwriteFinished(QString());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/chatnotifier.h"
+#include "app/common/screenmodel.h"
 #include "data/database/livequery.h"
 #include "data/database/tables/chatsummariestable.h"
 #include "domain/entities/characterentity.h"
@@ -23,14 +24,12 @@ class GhostwritingNotifier;
 // properties and calls the invokables; outcomes that need an answer (a send, a ghostwrite, a
 // fork) come back as signals. Generation state is shared with every other view of the chat
 // through the chat's notifier.
-class ChatScreenModel : public QObject {
+//
+// The screen's status is ready once the chat and the first page of its messages are in; a chat
+// or a message list that cannot be read is the error status, with its retry.
+class ChatScreenModel : public ScreenModel {
     Q_OBJECT
-    Q_PROPERTY(QObject* context READ contextObject WRITE setContextObject NOTIFY contextChanged)
     Q_PROPERTY(qint64 chatId READ chatId WRITE setChatId NOTIFY chatIdChanged)
-
-    // "loading", "error" or "ready": the chat itself.
-    Q_PROPERTY(QString status READ status NOTIFY chatChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY chatChanged)
     Q_PROPERTY(QString title READ title NOTIFY chatChanged)
     Q_PROPERTY(QString characterName READ characterName NOTIFY chatChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY chatChanged)
@@ -59,16 +58,12 @@ class ChatScreenModel : public QObject {
     Q_PROPERTY(qint64 staticTokens READ staticTokens NOTIFY chatChanged)
 
 public:
-    explicit ChatScreenModel(QObject* parent = nullptr);
+    explicit ChatScreenModel(AppContext* context, QObject* parent = nullptr);
     ~ChatScreenModel() override;
 
-    QObject* contextObject() const;
-    void setContextObject(QObject* context);
     qint64 chatId() const { return m_chatId; }
     void setChatId(qint64 chatId);
 
-    QString status() const;
-    QString loadError() const { return m_loadError; }
     QString title() const;
     QString characterName() const;
     QString userName() const;
@@ -108,10 +103,9 @@ public:
     Q_INVOKABLE void forkConversation(qint64 messageId);
     // Answers through ghostwriteFinished (a text) or notice (an error).
     Q_INVOKABLE void ghostwrite(const QString& draft);
-    Q_INVOKABLE void reload();
+    void reload() override;
 
 signals:
-    void contextChanged();
     void chatIdChanged();
     void chatChanged();
     void summaryChanged();
@@ -125,12 +119,8 @@ signals:
     void forked(qint64 chatId);
     // A generation has just ended (its reply is stored, or nothing is).
     void generationEnded();
-    // A failure to show once: {icon, title, message, retry} as classified.
-    void errorRaised(const QVariantMap& info);
     // A context warning, shown once per distinct text.
     void warningRaised(const QString& text);
-    // A plain message for a snackbar.
-    void notice(const QString& text);
 
 private:
     void start();
@@ -138,6 +128,7 @@ private:
     void acquireNotifier();
     void onNotifierState();
     void onChat();
+    void updateStatus();
     void watchCharacter(qint64 characterId);
     void onSummary(const std::optional<db::ChatSummary>& summary);
     QCoro::Task<void> resolveContext();
@@ -150,7 +141,6 @@ private:
     QCoro::Task<void> runFork(qint64 messageId);
     QCoro::Task<void> runGhostwrite(QString draft);
 
-    AppContext* m_context = nullptr;
     qint64 m_chatId = 0;
 
     Watch<ChatEntity> m_chatWatch;
@@ -163,7 +153,6 @@ private:
     bool m_characterMissing = false;
     std::optional<ResolvedChatContext> m_resolved;
     qint64 m_staticTokens = 0;
-    QString m_loadError;
     QString m_summarySubtitle = QStringLiteral("Off");
     int m_resolveGeneration = 0;
 

@@ -36,8 +36,7 @@ QString snackbarText(const SummaryGenerationResult& result)
 } // namespace
 
 SummarySheetModel::SummarySheetModel(AppContext* context, QObject* parent)
-    : QObject(parent)
-    , m_context(context)
+    : ScreenModel(context, parent)
 {
 }
 
@@ -62,10 +61,18 @@ void SummarySheetModel::setChatId(qint64 chatId)
 void SummarySheetModel::startWatching()
 {
     m_watch.reset();
-    if (!m_context || m_chatId <= 0)
+    setLoading();
+    if (!context() || m_chatId <= 0)
         return;
-    m_watch = m_context->chatSummariesDao().watchSummaryForChat(m_chatId);
-    connect(m_watch.get(), &LiveQueryBase::changed, this, [this] { setSummary(m_watch->value()); });
+    m_watch = context()->chatSummariesDao().watchSummaryForChat(m_chatId);
+    connect(m_watch.get(), &LiveQueryBase::changed, this, [this] {
+        setSummary(m_watch->value());
+        setReady();
+    });
+    connect(m_watch.get(), &LiveQueryBase::failed, this, [this] {
+        if (!m_watch->hasValue())
+            setFailed(m_watch->error(), m_watch->errorMessage());
+    });
 }
 
 void SummarySheetModel::setSummary(std::optional<db::ChatSummary> summary)
@@ -130,10 +137,10 @@ void SummarySheetModel::clearSummary()
 
 QCoro::Task<void> SummarySheetModel::applyEnabled(bool enabled)
 {
-    if (!m_context || m_chatId <= 0)
+    if (!context() || m_chatId <= 0)
         co_return;
     QPointer<SummarySheetModel> self(this);
-    ChatSummariesDao& summaries = m_context->chatSummariesDao();
+    ChatSummariesDao& summaries = context()->chatSummariesDao();
     const qint64 chatId = m_chatId;
     QString failure;
     try {
@@ -149,10 +156,10 @@ QCoro::Task<void> SummarySheetModel::applyEnabled(bool enabled)
 
 QCoro::Task<void> SummarySheetModel::applyContent(QString content)
 {
-    if (!m_context || m_chatId <= 0)
+    if (!context() || m_chatId <= 0)
         co_return;
     QPointer<SummarySheetModel> self(this);
-    ChatSummariesDao& summaries = m_context->chatSummariesDao();
+    ChatSummariesDao& summaries = context()->chatSummariesDao();
     const qint64 chatId = m_chatId;
     QString failure;
     try {
@@ -175,16 +182,16 @@ QCoro::Task<void> SummarySheetModel::applyContent(QString content)
 
 QCoro::Task<void> SummarySheetModel::runSummary()
 {
-    if (!m_context || m_chatId <= 0)
+    if (!context() || m_chatId <= 0)
         co_return;
-    const AppSettingsEntity* loaded = m_context->settingsNotifier().state().value();
+    const AppSettingsEntity* loaded = context()->settingsNotifier().state().value();
     if (!loaded)
         co_return;
     QPointer<SummarySheetModel> self(this);
     setBusy(true);
     const AppSettingsEntity settings = *loaded;
     const qint64 chatId = m_chatId;
-    AppContext& context = *m_context;
+    AppContext& context = *this->context();
     QString text;
     bool success = false;
     try {
@@ -212,13 +219,13 @@ QCoro::Task<void> SummarySheetModel::runSummary()
 
 QCoro::Task<void> SummarySheetModel::runClear()
 {
-    if (!m_context || m_chatId <= 0)
+    if (!context() || m_chatId <= 0)
         co_return;
     QPointer<SummarySheetModel> self(this);
     bool success = true;
     QString text = QStringLiteral("Summary cleared — all messages back in context");
     try {
-        co_await m_context->chatSummariesDao().clearContent(m_chatId);
+        co_await context()->chatSummariesDao().clearContent(m_chatId);
     } catch (...) {
         success = false;
         text = QStringLiteral("Failed to clear summary: ") + currentExceptionMessage();

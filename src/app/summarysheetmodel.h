@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/common/screenmodel.h"
 #include "data/database/livequery.h"
 #include "data/database/tables/chatsummariestable.h"
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -17,7 +17,7 @@ class AppContext;
 // it (switching it on, editing, summarising now, clearing). Each action reports its outcome as
 // the text of a snackbar. Without a context (nothing opened yet) it shows an empty summary and
 // does nothing.
-class SummarySheetModel : public QObject {
+class SummarySheetModel : public ScreenModel {
     Q_OBJECT
     Q_PROPERTY(qint64 chatId READ chatId WRITE setChatId NOTIFY chatIdChanged)
     Q_PROPERTY(QString content READ content NOTIFY summaryChanged)
@@ -79,7 +79,6 @@ private:
     void setBusy(bool busy);
     void setSummary(std::optional<db::ChatSummary> summary);
 
-    QPointer<AppContext> m_context;
     qint64 m_chatId = 0;
     Watch<std::optional<db::ChatSummary>> m_watch;
     std::optional<db::ChatSummary> m_summary;

@@ -47,6 +47,11 @@ AppBridge* AppBridge::instance()
     return g_instance;
 }
 
+AppContext* AppBridge::currentContext()
+{
+    return instance() ? instance()->context() : nullptr;
+}
+
 void AppBridge::setDatabaseProblem(const QString& problem)
 {
     if (problem == m_databaseProblem)

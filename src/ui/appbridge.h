@@ -38,6 +38,8 @@ public:
     static AppBridge* create(QQmlEngine*, QJSEngine*);
     // The instance QML sees, for view models that QML creates and that need the services.
     static AppBridge* instance();
+    // The context of that instance: null before the database is open.
+    static AppContext* currentContext();
 
     QString databasePath() const { return m_databasePath; }
     QString databaseProblem() const { return m_databaseProblem; }

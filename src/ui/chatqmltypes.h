@@ -2,16 +2,21 @@
 
 #include "app/chatoptionsmodel.h"
 #include "app/chatscreenmodel.h"
+#include "app/summarysheetmodel.h"
+#include "appbridge.h"
 
 #include <QtQml/qqmlregistration.h>
 
-// The chat screen's view models live below the views; QML creates them by these names.
+// The chat screen's view models as QML creates them: the services come from the app's context.
 class QmlChatScreenModel : public ChatScreenModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(ChatScreenModel)
 
 public:
-    using ChatScreenModel::ChatScreenModel;
+    explicit QmlChatScreenModel(QObject* parent = nullptr)
+        : ChatScreenModel(AppBridge::currentContext(), parent)
+    {
+    }
 };
 
 class QmlChatOptionsModel : public ChatOptionsModel {
@@ -19,5 +24,19 @@ class QmlChatOptionsModel : public ChatOptionsModel {
     QML_NAMED_ELEMENT(ChatOptionsModel)
 
 public:
-    using ChatOptionsModel::ChatOptionsModel;
+    explicit QmlChatOptionsModel(QObject* parent = nullptr)
+        : ChatOptionsModel(AppBridge::currentContext(), parent)
+    {
+    }
+};
+
+class QmlSummarySheetModel : public SummarySheetModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SummarySheetModel)
+
+public:
+    explicit QmlSummarySheetModel(QObject* parent = nullptr)
+        : SummarySheetModel(AppBridge::currentContext(), parent)
+    {
+    }
 };

@@ -9,6 +9,8 @@ Rectangle {
 
     property string title
     property bool canGoBack: false
+    // Stands in for the title text when given (an avatar beside a name, say).
+    property Component titleContent: null
     default property alias actions: actionRow.data
 
     signal back
@@ -42,6 +44,7 @@ Rectangle {
 
     ThemedText {
         objectName: "appBarTitle"
+        visible: !bar.titleContent
         textStyle: "titleMedium"
         text: bar.title
         elide: Text.ElideRight
@@ -51,6 +54,16 @@ Rectangle {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         Accessible.role: Accessible.Heading
+    }
+
+    Loader {
+        active: !!bar.titleContent
+        sourceComponent: bar.titleContent
+        anchors.left: bar.canGoBack ? backButton.right : parent.left
+        anchors.leftMargin: bar.canGoBack ? 8 : 16
+        anchors.right: actionRow.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
     }
 
     Row {

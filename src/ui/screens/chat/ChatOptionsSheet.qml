@@ -38,7 +38,7 @@ BottomSheet {
             width: parent.width
             spacing: 0
 
-            readonly property bool chatLoaded: !!sheet.screenModel && sheet.screenModel.status === "ready"
+            readonly property bool chatLoaded: !!sheet.screenModel && sheet.screenModel.status === ScreenModel.Ready
 
             SettingTile {
                 objectName: "optionPersona"

@@ -6,19 +6,61 @@ import Loomwell
 // One conversation: the character in the bar, the messages with the reply being written, the
 // context bar and the input bar. What to generate and store is the view model's business; the
 // screen decides what shows and when to scroll.
-Item {
+ScreenPage {
     id: screen
 
     property var route
     readonly property var chatId: route && route.arguments ? Number(route.arguments.chatId) : 0
-    // The window's notices keep clear of the input bar.
-    readonly property real noticeInset: inputBar.visible ? inputBar.height + 12 : 0
 
     objectName: "chatScreen"
+    title: chat.status === ScreenModel.Error ? "Chat" : chat.title
+    viewModel: chat
+    loadingPlaceholder: ShimmerChatLoading {}
+    // The window's notices keep clear of the input bar.
+    noticeInset: inputBar.visible ? inputBar.height + 12 : 0
+
+    // The avatar and the name in the bar.
+    titleContent: RowLayout {
+        spacing: 10
+        AvatarWidget {
+            size: 32
+            imagePath: chat.avatarPath
+            name: chat.title
+        }
+        ThemedText {
+            objectName: "chatTitle"
+            Layout.fillWidth: true
+            textStyle: "titleMedium"
+            text: screen.title
+            elide: Text.ElideRight
+        }
+    }
+
+    actions: ToolButton {
+        objectName: "chatOptionsButton"
+        visible: chat.status !== ScreenModel.Error
+        width: 48
+        height: 48
+        Accessible.name: "Chat options"
+        onClicked: optionsSheet.open()
+        contentItem: MaterialIcon {
+            name: "more_vert"
+            size: 22
+            color: Theme.textPrimary
+        }
+        background: Rectangle {
+            radius: 24
+            color: Theme.textPrimary
+            opacity: parent.pressed ? 0.12 : parent.hovered ? 0.06 : 0
+        }
+        LoomwellToolTip {
+            visible: parent.hovered
+            text: "Chat options"
+        }
+    }
 
     ChatScreenModel {
         id: chat
-        context: App.context
         chatId: screen.chatId
 
         onSendFinished: accepted => {
@@ -34,13 +76,10 @@ Item {
             Navigation.replace(Navigation.locationFor("chat", { "chatId": newChatId }))
         }
         onWarningRaised: text => App.notices.show(text, 6000)
-        onErrorRaised: info => App.notices.showError(info.icon, info.title, info.message, 8000)
-        onNotice: text => App.notices.show(text, 4000)
     }
 
     ChatOptionsModel {
         id: options
-        context: App.context
         chatId: screen.chatId
         onChatDeleted: Navigation.goHome()
         onNotice: text => App.notices.show(text, 4000)
@@ -50,77 +89,21 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        LoomwellAppBar {
-            id: appBar
-            Layout.fillWidth: true
-            title: ""
-            canGoBack: Navigation.depth > 1
-            onBack: Navigation.pop()
-
-            ToolButton {
-                objectName: "chatOptionsButton"
-                visible: chat.status !== "error"
-                width: 48
-                height: 48
-                Accessible.name: "Chat options"
-                onClicked: optionsSheet.open()
-                contentItem: MaterialIcon {
-                    name: "more_vert"
-                    size: 22
-                    color: Theme.textPrimary
-                }
-                background: Rectangle {
-                    radius: 24
-                    color: Theme.textPrimary
-                    opacity: parent.pressed ? 0.12 : parent.hovered ? 0.06 : 0
-                }
-                LoomwellToolTip {
-                    visible: parent.hovered
-                    text: "Chat options"
-                }
-            }
-        }
-
-        Item {
+        MessageList {
+            id: messageList
             Layout.fillWidth: true
             Layout.fillHeight: true
-
-            ShimmerChatLoading {
-                anchors.fill: parent
-                visible: chat.status === "loading" || (chat.messages && chat.messages.loading && messageList.count === 0)
-            }
-
-            ErrorStateWidget {
-                id: loadError
-                objectName: "chatLoadError"
-                anchors.fill: parent
-                visible: chat.status === "error"
-                Component.onCompleted: loadError.fromError(App.classifyError(chat.loadError), () => chat.reload())
-                Connections {
-                    target: chat
-                    function onChatChanged() {
-                        if (chat.status === "error")
-                            loadError.fromError(App.classifyError(chat.loadError), () => chat.reload())
-                    }
-                }
-            }
-
-            MessageList {
-                id: messageList
-                anchors.fill: parent
-                visible: chat.status === "ready"
-                screenModel: chat
-                onForkRequested: messageId => chat.forkConversation(messageId)
-                onDeleteRequested: messageId => screen.confirmThen(
-                                       "Delete Message",
-                                       "This will permanently delete this message and its alternatives. This cannot be undone.",
-                                       () => chat.deleteMessage(messageId))
-            }
+            screenModel: chat
+            onForkRequested: messageId => chat.forkConversation(messageId)
+            onDeleteRequested: messageId => screen.confirmThen(
+                                   "Delete Message",
+                                   "This will permanently delete this message and its alternatives. This cannot be undone.",
+                                   () => chat.deleteMessage(messageId))
         }
 
         ContextInfoBar {
             Layout.fillWidth: true
-            visible: chat.status === "ready" && chat.settingsLoaded && chat.showTokenCount
+            visible: chat.settingsLoaded && chat.showTokenCount
             usedTokens: (chat.messages ? chat.messages.totalTokenCount : 0) + chat.staticTokens
             maxTokens: chat.contextMaxTokens
         }
@@ -128,34 +111,12 @@ Item {
         MessageInputBar {
             id: inputBar
             Layout.fillWidth: true
-            visible: chat.status === "ready"
             busy: chat.isGenerating || !chat.promptReady
             canStop: chat.isGenerating
             ghostwriteAvailable: chat.ghostwriteAvailable
             onSendRequested: text => chat.send(text)
             onGhostwriteRequested: draft => chat.ghostwrite(draft)
             onStopRequested: chat.stop()
-        }
-    }
-
-    // The avatar and name in the bar.
-    RowLayout {
-        parent: appBar
-        anchors.verticalCenter: parent.verticalCenter
-        x: appBar.canGoBack ? 56 : 16
-        width: appBar.width - x - 64
-        spacing: 10
-        AvatarWidget {
-            size: 32
-            imagePath: chat.avatarPath
-            name: chat.title
-        }
-        ThemedText {
-            objectName: "chatTitle"
-            Layout.fillWidth: true
-            textStyle: "titleMedium"
-            text: chat.status === "error" ? "Chat" : chat.title
-            elide: Text.ElideRight
         }
     }
 

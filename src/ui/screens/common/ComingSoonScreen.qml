@@ -2,7 +2,7 @@ import QtQuick
 import Loomwell
 
 // The page of a known route whose screen is not part of this version yet.
-ScreenScaffold {
+ScreenPage {
     id: screen
 
     property var route

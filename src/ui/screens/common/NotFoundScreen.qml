@@ -2,7 +2,7 @@ import QtQuick
 import Loomwell
 
 // Where a location that matches no route ends up.
-ScreenScaffold {
+ScreenPage {
     property var route
 
     objectName: "notFoundScreen"

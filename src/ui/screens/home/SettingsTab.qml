@@ -2,7 +2,7 @@ import QtQuick
 import Loomwell
 
 // The Settings tab until its screen arrives.
-ScreenScaffold {
+ScreenPage {
     property bool active: false
 
     title: "Settings"

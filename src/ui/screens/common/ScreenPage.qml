@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Layouts
+import Loomwell
+
+// Every screen's page: the app bar (back arrow, title, actions) above the content, and the
+// content's states driven by the view model: a loading placeholder, the error state with its
+// retry, the empty state, or the content itself. The view model's errors and notices are shown
+// by the window's notice host, so they outlive the page and show above its sheets.
+//
+//     ScreenPage {
+//         title: "Personas"
+//         viewModel: PersonasModel { id: personas }
+//         empty: personas.list.empty
+//         emptyTitle: "No personas yet"
+//         ListView { anchors.fill: parent; model: personas.list }
+//     }
+FocusScope {
+    id: page
+
+    property string title
+    // A ScreenModel (or none, for a page with nothing to load).
+    property QtObject viewModel: null
+    property bool canGoBack: Navigation.depth > 1
+    property bool showAppBar: true
+    // Replaces the title text in the bar (an avatar and a name, say).
+    property Component titleContent: null
+    // Loaded, and nothing to show: the empty state stands in for the content.
+    property bool empty: false
+    property string emptyIcon: "inbox"
+    property string emptyTitle
+    property string emptyMessage
+    // What stands in while the view model loads.
+    property Component loadingPlaceholder: ShimmerListLoading {}
+    // How far the window's notices keep from the bottom while this page shows.
+    property real noticeInset: 0
+
+    default property alias content: contentArea.data
+    property alias actions: appBar.actions
+    readonly property alias appBar: appBar
+
+    readonly property int status: viewModel ? viewModel.status : ScreenModel.Ready
+    readonly property bool ready: status === ScreenModel.Ready
+
+    Connections {
+        target: page.viewModel
+        ignoreUnknownSignals: true
+        function onErrorRaised(info) {
+            App.notices.showError(info.icon, info.title, info.message, 8000)
+        }
+        function onNotice(text) {
+            App.notices.show(text, 4000)
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        LoomwellAppBar {
+            id: appBar
+            Layout.fillWidth: true
+            visible: page.showAppBar
+            title: page.title
+            titleContent: page.titleContent
+            canGoBack: page.canGoBack
+            onBack: Navigation.pop()
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Loader {
+                objectName: "screenLoading"
+                anchors.fill: parent
+                active: page.status === ScreenModel.Loading
+                sourceComponent: page.loadingPlaceholder
+            }
+
+            ErrorStateWidget {
+                id: errorState
+                objectName: "screenError"
+                anchors.fill: parent
+                visible: page.status === ScreenModel.Error
+            }
+
+            EmptyStateWidget {
+                objectName: "screenEmpty"
+                anchors.fill: parent
+                visible: page.ready && page.empty
+                iconName: page.emptyIcon
+                title: page.emptyTitle
+                subtitle: page.emptyMessage
+            }
+
+            Item {
+                id: contentArea
+                objectName: "screenContent"
+                anchors.fill: parent
+                visible: page.ready && !page.empty
+            }
+        }
+    }
+
+    function showError() {
+        if (status === ScreenModel.Error)
+            errorState.fromError(viewModel.error, () => viewModel.reload())
+    }
+    onStatusChanged: showError()
+    Component.onCompleted: showError()
+}
