@@ -65,6 +65,8 @@ QVariant ChatMessagesModel::data(const QModelIndex& index, int role) const
         return message.createdAt;
     case AlternativeCountRole:
         return m_alternativeCounts.value(message.id, 0);
+    case EnteringRole:
+        return m_entering.contains(message.id);
     default:
         return {};
     }
@@ -82,6 +84,7 @@ QHash<int, QByteArray> ChatMessagesModel::roleNames() const
         { SortOrderRole, "sortOrder" },
         { CreatedAtRole, "createdAt" },
         { AlternativeCountRole, "alternativeCount" },
+        { EnteringRole, "entering" },
     };
 }
 
@@ -160,6 +163,9 @@ void ChatMessagesModel::finish(Outcome& outcome)
         return;
     }
     setLoading(false);
+    m_seeded = m_seeded || outcome.window.has_value();
+    // A reply that was announced but never arrived (it failed after all) claims nothing later.
+    m_streamedReplyExpected = false;
     emit refreshed();
 }
 
@@ -221,6 +227,17 @@ void ChatMessagesModel::apply(MessageWindow window)
             qsizetype end = at;
             while (end < next.size() && next.at(end).id != stop)
                 ++end;
+            // Only a run after every row shown so far is new to the chat; a run before them is
+            // an older page or a message written back in time.
+            if (m_seeded && stop == -1) {
+                for (qsizetype k = at; k < end; ++k) {
+                    const db::Message& arrived = next.at(k);
+                    if (m_streamedReplyExpected && arrived.role == assistantRole)
+                        m_streamedReplyExpected = false;
+                    else
+                        m_entering.insert(arrived.id);
+                }
+            }
             beginInsertRows({}, int(row), int(row + end - at - 1));
             for (qsizetype k = at; k < end; ++k)
                 m_messages.insert(row + (k - at), next.at(k));

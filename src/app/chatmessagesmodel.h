@@ -3,6 +3,7 @@
 #include "data/database/daos/messagesdao.h"
 #include "livelistmodelbase.h"
 
+#include <QSet>
 #include <QString>
 
 #include <exception>
@@ -33,6 +34,10 @@ public:
         SortOrderRole,
         CreatedAtRole,
         AlternativeCountRole,
+        // The message arrived at the end of the list while it was open (a message just sent),
+        // so it enters with the theme's animation. Messages there when the chat opened, older
+        // pages and a streamed reply (its bubble was already on screen) do not.
+        EnteringRole,
     };
     Q_ENUM(Role)
 
@@ -61,6 +66,9 @@ public:
     Q_INVOKABLE void reload() override;
     // The ids of the loaded messages, oldest first.
     Q_INVOKABLE QVariantList messageIds() const;
+    // The reply that was streaming has been stored: when its row comes in (the next reply
+    // appended by a read), it takes the place of the streaming bubble and does not enter.
+    void expectStreamedReply() { m_streamedReplyExpected = true; }
 
 signals:
     void hasOlderChanged();
@@ -87,4 +95,7 @@ private:
     bool m_running = false;
     bool m_dirty = false; // written while a read ran: read again
     int m_pendingExtend = 0; // a loadOlder() that waits for the running read
+    bool m_seeded = false; // the first read is applied
+    bool m_streamedReplyExpected = false;
+    QSet<qint64> m_entering;
 };

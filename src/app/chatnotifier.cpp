@@ -135,7 +135,10 @@ void ChatNotifier::apply(const ChatStreamState& event)
         next.error = failed->error;
         setState(std::move(next));
     } else if (isTerminal(event)) {
-        setState(idleAfter(m_state));
+        ChatState next = idleAfter(m_state);
+        next.replyStored = std::holds_alternative<StreamDone>(event)
+            || std::holds_alternative<AlternativeSaved>(event);
+        setState(std::move(next));
     }
     // UserMessageSaved leaves the state as it is; it only answers the sender.
 }

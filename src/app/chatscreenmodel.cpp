@@ -17,10 +17,14 @@
 #include "domain/services/lorebookservice.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
 const Logger logger("ChatScreenModel");
+
+// How long a stored reply's bubble waits at most for the list to show its row.
+constexpr int handoverLimitMs = 2000;
 
 } // namespace
 
@@ -46,6 +50,7 @@ void ChatScreenModel::setChatId(qint64 chatId)
 
 void ChatScreenModel::stopWatching()
 {
+    endHandover();
     m_chatWatch.reset();
     m_characterWatch.reset();
     m_summaryWatch.reset();
@@ -124,6 +129,13 @@ void ChatScreenModel::onNotifierState()
         emit warningRaised(*state.warningMessage);
     m_lastWarning = state.warningMessage;
 
+    if (state.isGenerating) {
+        endHandover();
+        m_lastStreamed = state.streamingContent;
+        m_lastStreamedThinking = state.streamingThinking;
+    } else if (m_wasGenerating && state.replyStored) {
+        beginHandover();
+    }
     if (m_wasGenerating && !state.isGenerating)
         emit generationEnded();
     m_wasGenerating = state.isGenerating;
@@ -138,6 +150,30 @@ void ChatScreenModel::onNotifierState()
         m_notifier->clearError();
         raiseError(info);
     }
+}
+
+void ChatScreenModel::beginHandover()
+{
+    if (!m_messages)
+        return;
+    m_handingOver = true;
+    const int handover = ++m_handover;
+    m_messages->expectStreamedReply();
+    const auto end = [this, handover] {
+        if (handover == m_handover && m_handingOver) {
+            endHandover();
+            emit generationChanged();
+        }
+    };
+    connect(m_messages.get(), &ChatMessagesModel::refreshed, this, end, Qt::SingleShotConnection);
+    // Should the list not read again (a failed read), the bubble still goes.
+    QTimer::singleShot(handoverLimitMs, this, end);
+}
+
+void ChatScreenModel::endHandover()
+{
+    m_handingOver = false;
+    ++m_handover;
 }
 
 void ChatScreenModel::onChat()
@@ -276,22 +312,21 @@ bool ChatScreenModel::isGenerating() const
 
 QString ChatScreenModel::streamingContent() const
 {
+    if (m_handingOver)
+        return m_lastStreamed;
     return m_notifier ? m_notifier->state().streamingContent : QString();
 }
 
 QString ChatScreenModel::streamingThinking() const
 {
+    if (m_handingOver)
+        return m_lastStreamedThinking;
     return m_notifier ? m_notifier->state().streamingThinking : QString();
 }
 
 qint64 ChatScreenModel::continuingMessageId() const
 {
     return m_notifier ? m_notifier->state().continuingMessageId.value_or(0) : 0;
-}
-
-bool ChatScreenModel::settingsLoaded() const
-{
-    return context() && context()->settingsNotifier().state().hasValue();
 }
 
 namespace {
@@ -302,31 +337,6 @@ const AppSettingsEntity* loadedSettings(AppContext* context)
 }
 
 } // namespace
-
-bool ChatScreenModel::showTokenCount() const
-{
-    const auto* settings = loadedSettings(context());
-    return settings && settings->showTokenCount();
-}
-
-int ChatScreenModel::contextMaxTokens() const
-{
-    const auto* settings = loadedSettings(context());
-    return settings ? settings->contextMaxTokens() : 0;
-}
-
-bool ChatScreenModel::confirmDelete() const
-{
-    // Without settings the screen asks, to be safe.
-    const auto* settings = loadedSettings(context());
-    return !settings || settings->confirmDelete();
-}
-
-bool ChatScreenModel::autoScroll() const
-{
-    const auto* settings = loadedSettings(context());
-    return !settings || settings->autoScroll();
-}
 
 bool ChatScreenModel::ghostwriteAvailable() const
 {

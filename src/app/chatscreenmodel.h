@@ -44,15 +44,15 @@ class ChatScreenModel : public ScreenModel {
     Q_PROPERTY(QObject* messages READ messages NOTIFY messagesChanged)
 
     Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY generationChanged)
+    // The streaming bubble shows: while a reply is written, and once it is stored until its
+    // stored row is in the list, so the one takes the other's place without a gap.
+    Q_PROPERTY(bool streamingShown READ streamingShown NOTIFY generationChanged)
     Q_PROPERTY(QString streamingContent READ streamingContent NOTIFY generationChanged)
     Q_PROPERTY(QString streamingThinking READ streamingThinking NOTIFY generationChanged)
     Q_PROPERTY(qint64 continuingMessageId READ continuingMessageId NOTIFY generationChanged)
 
-    Q_PROPERTY(bool settingsLoaded READ settingsLoaded NOTIFY settingsChanged)
-    Q_PROPERTY(bool showTokenCount READ showTokenCount NOTIFY settingsChanged)
-    Q_PROPERTY(int contextMaxTokens READ contextMaxTokens NOTIFY settingsChanged)
-    Q_PROPERTY(bool confirmDelete READ confirmDelete NOTIFY settingsChanged)
-    Q_PROPERTY(bool autoScroll READ autoScroll NOTIFY settingsChanged)
+    // Ghostwriting is switched on and the chat can generate. (The settings themselves are
+    // App.settings.)
     Q_PROPERTY(bool ghostwriteAvailable READ ghostwriteAvailable NOTIFY settingsChanged)
     // The fixed part of the prompt, for the context bar (0 until the prompt is known).
     Q_PROPERTY(qint64 staticTokens READ staticTokens NOTIFY chatChanged)
@@ -76,15 +76,11 @@ public:
     QObject* messages() const;
 
     bool isGenerating() const;
+    bool streamingShown() const { return isGenerating() || m_handingOver; }
     QString streamingContent() const;
     QString streamingThinking() const;
     qint64 continuingMessageId() const;
 
-    bool settingsLoaded() const;
-    bool showTokenCount() const;
-    int contextMaxTokens() const;
-    bool confirmDelete() const;
-    bool autoScroll() const;
     bool ghostwriteAvailable() const;
     qint64 staticTokens() const { return m_staticTokens; }
 
@@ -127,6 +123,8 @@ private:
     void stopWatching();
     void acquireNotifier();
     void onNotifierState();
+    void beginHandover();
+    void endHandover();
     void onChat();
     void updateStatus();
     void watchCharacter(qint64 characterId);
@@ -161,5 +159,10 @@ private:
     std::shared_ptr<GhostwritingNotifier> m_ghostwriter;
     QMetaObject::Connection m_notifierConnection;
     bool m_wasGenerating = false;
+    // The last text streamed, kept on screen from the end of a stored reply until its row is in.
+    QString m_lastStreamed;
+    QString m_lastStreamedThinking;
+    bool m_handingOver = false;
+    int m_handover = 0;
     std::optional<QString> m_lastWarning;
 };

@@ -20,6 +20,9 @@ struct ChatState {
     std::exception_ptr error;
     std::optional<QString> warningMessage;
     std::optional<LorebookMatchResult> lastLorebookResult;
+    // Set on the idle state after a generation that stored what it wrote (a new message, an
+    // alternative or a continuation); a stop or a failure stores nothing.
+    bool replyStored = false;
 
     // Keeps the generation fields; each optional replaces its field only when given (a new
     // errorMessage drops the failure behind the old one), and clearError removes the error.

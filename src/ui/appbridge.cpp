@@ -75,17 +75,17 @@ void AppBridge::attach(AppContext* context)
     if (m_context == context)
         return;
     m_context = context;
+    m_settings.reset();
     if (context) {
         connect(&context->reduceAnimationsNotifier(), &ReduceAnimationsNotifier::changed, this,
             &AppBridge::reduceAnimationsChanged);
+        m_settings = std::make_unique<SettingsModel>(
+            context->settingsNotifier(), context->reduceAnimationsNotifier());
+        connect(m_settings.get(), &SettingsModel::writeFailed, m_notices,
+            [this](const QString& text) { m_notices->showFailure(text); });
     }
     emit reduceAnimationsChanged();
     emit contextChanged();
-}
-
-QObject* AppBridge::contextObject() const
-{
-    return m_context;
 }
 
 bool AppBridge::reduceAnimations() const

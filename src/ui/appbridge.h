@@ -2,11 +2,14 @@
 
 #include "app/confirmationcenter.h"
 #include "app/noticecenter.h"
+#include "app/settings/settingsmodel.h"
 
 #include <QJSValue>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+
+#include <memory>
 #include <QtQml/qqmlregistration.h>
 
 class AppContext;
@@ -24,8 +27,9 @@ class AppBridge : public QObject {
     Q_PROPERTY(bool databaseReady READ databaseReady NOTIFY databaseProblemChanged)
     // The user's request for fewer animations; effects draw still pictures while it is on.
     Q_PROPERTY(bool reduceAnimations READ reduceAnimations NOTIFY reduceAnimationsChanged)
-    // The service graph, for the per-screen view models (null until the database is open).
-    Q_PROPERTY(QObject* context READ contextObject NOTIFY contextChanged)
+    // Every setting, bindable and writable (null until the database is open; screens are made
+    // only after that).
+    Q_PROPERTY(SettingsModel* settings READ settings NOTIFY contextChanged)
     // The window's snackbars: raised from anywhere, shown above everything.
     Q_PROPERTY(NoticeCenter* notices READ notices CONSTANT)
     // The window's confirmations: asked from anywhere, in one dialog above everything.
@@ -50,7 +54,7 @@ public:
     // None until the database is open.
     AppContext* context() const { return m_context; }
     bool reduceAnimations() const;
-    QObject* contextObject() const;
+    SettingsModel* settings() const { return m_settings.get(); }
     NoticeCenter* notices() const { return m_notices; }
     ConfirmationCenter* confirmations() const { return m_confirmations; }
 
@@ -75,6 +79,7 @@ private:
     QString m_databasePath;
     QString m_databaseProblem;
     AppContext* m_context = nullptr;
+    std::unique_ptr<SettingsModel> m_settings;
     NoticeCenter* m_notices;
     ConfirmationCenter* m_confirmations;
 };

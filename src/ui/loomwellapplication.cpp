@@ -35,6 +35,11 @@ LoomwellApplication::LoomwellApplication(const QString& documentsDirectory, QObj
 {
     connect(
         &m_bridge, &AppBridge::retryRequested, this, &LoomwellApplication::retryOpeningDatabase);
+    // Fewer animations: a theme switch changes its colours at once.
+    connect(&m_bridge, &AppBridge::reduceAnimationsChanged, this, [this] {
+        m_theme.setColorTransitionMs(
+            m_bridge.reduceAnimations() ? 0 : Theme::defaultColorTransitionMs);
+    });
 }
 
 LoomwellApplication::~LoomwellApplication()

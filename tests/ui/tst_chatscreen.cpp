@@ -3,6 +3,8 @@
 #include "app/appcontext.h"
 #include "app/settingsnotifier.h"
 #include "core/utils/blockingwait.h"
+#include "data/database/appdatabase.h"
+#include "data/database/connection.h"
 #include "data/database/daos/chatsummariesdao.h"
 #include "data/database/daos/messagesdao.h"
 #include "domain/entities/characterentity.h"
@@ -128,6 +130,8 @@ private slots:
     void ghostwritingFillsTheField();
     void pickersChangeTheChat();
     void summarizeNowStoresTheSummary();
+    void aFailedMessageListShowsItsErrorAndRetries();
+    void theViewFollowsAGrowingReply();
 
 private:
     QList<QQuickItem*> findAll(const QString& name) const;
@@ -138,10 +142,11 @@ private:
     void openOption(const QString& name);
     // The item of that name in the newest bubble of that role.
     QQuickItem* findInBubble(const QString& name, const QString& role) const;
-    void click(const std::function<QQuickItem*()>& finder);
-    void click(const QString& name)
+    // Waits for the chat to be at rest unless told not to (a page that shows no chat).
+    void click(const std::function<QQuickItem*()>& finder, bool settleFirst = true);
+    void click(const QString& name, bool settleFirst = true)
     {
-        click([this, name] { return find(name); });
+        click([this, name] { return find(name); }, settleFirst);
     }
     void clickTitled(const QString& title)
     {
@@ -157,6 +162,9 @@ private:
     // is where it will stay.
     void settle();
     QList<db::Message> storedMessages() const;
+    void execute(const QString& sql);
+    // How many entry animations the message list has started.
+    int entryAnimationsStarted() const;
     QString snackbarText() const;
     // Whether `item` is what the window draws at its centre, above everything else.
     bool drawnOnTop(QQuickItem* item) const;
@@ -262,9 +270,10 @@ QQuickItem* TestChatScreen::findInBubble(const QString& name, const QString& rol
     return found;
 }
 
-void TestChatScreen::click(const std::function<QQuickItem*()>& finder)
+void TestChatScreen::click(const std::function<QQuickItem*()>& finder, bool settleFirst)
 {
-    settle();
+    if (settleFirst)
+        settle();
     // A sheet slides in and a picker may rebuild its rows as they load: wait until the item
     // found has come to rest, finding it afresh each time.
     QPointer<QQuickItem> item;
@@ -333,6 +342,18 @@ void TestChatScreen::reopenChat()
         [this] { m_app->navigation().push(QStringLiteral("/chat/%1").arg(m_chatId)); });
     QTRY_VERIFY(find(QStringLiteral("messageList")));
     settle();
+}
+
+void TestChatScreen::execute(const QString& sql)
+{
+    auto body = [sql](Connection& connection) { connection.execute(sql); };
+    BlockingWait::wait(m_app->context().database().run(body));
+}
+
+int TestChatScreen::entryAnimationsStarted() const
+{
+    QQuickItem* list = find(QStringLiteral("messageList"));
+    return list ? list->property("entryAnimationsStarted").toInt() : -1;
 }
 
 QList<db::Message> TestChatScreen::storedMessages() const
@@ -431,6 +452,8 @@ void TestChatScreen::scrollingUpBringsOlderMessages()
         QTest::qWait(150);
     }
     QVERIFY(oldestShown());
+    // Older pages come in as they were: nothing of them enters with an animation.
+    QCOMPARE(entryAnimationsStarted(), 0);
 }
 
 void TestChatScreen::sendStreamsTheReplyAndStoresIt()
@@ -447,6 +470,10 @@ void TestChatScreen::sendStreamsTheReplyAndStoresIt()
     QCOMPARE(storedMessages().at(0).content, QStringLiteral("Is the lamp lit?"));
     QCOMPARE(storedMessages().at(1).content, QStringLiteral("The lamp is lit tonight."));
     QCOMPARE(find(QStringLiteral("messageField"))->property("text").toString(), QString());
+    // The user's message entered with its animation; the stored reply took the streaming
+    // bubble's place without playing one again.
+    settle();
+    QCOMPARE(entryAnimationsStarted(), 1);
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(m_server->requests().first().json().value(QStringLiteral("stream")).toBool(), true);
 }
@@ -487,6 +514,20 @@ void TestChatScreen::regenerateAddsAnAlternativeAndSwipingGoesBack()
     QTRY_COMPARE(storedMessages().at(1).content, QStringLiteral("First answer."));
     QTRY_COMPARE(find(QStringLiteral("alternativeCounter"))->property("text").toString(),
         QStringLiteral("1/2"));
+
+    // A sideways drag that starts on the words of the reply swipes too, to the left for the
+    // next alternative.
+    settle();
+    QQuickItem* reply = findInBubble(QStringLiteral("bubbleFrame"), QStringLiteral("assistant"));
+    QVERIFY(reply);
+    const QPoint start = reply->mapToScene(QPointF(reply->width() * 0.8, 24)).toPoint();
+    QTest::mousePress(m_app->window(), Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 12; ++step)
+        QTest::mouseMove(m_app->window(), start - QPoint(step * 20, 0), 16);
+    QTest::mouseRelease(m_app->window(), Qt::LeftButton, {}, start - QPoint(240, 0), 16);
+    QTRY_COMPARE(storedMessages().at(1).content, QStringLiteral("Second answer."));
+    QTRY_COMPARE(find(QStringLiteral("alternativeCounter"))->property("text").toString(),
+        QStringLiteral("2/2"));
 }
 
 void TestChatScreen::editAndResendAnswersTheEditedMessage()
@@ -702,4 +743,67 @@ void TestChatScreen::summarizeNowStoresTheSummary()
 }
 
 QTEST_MAIN(TestChatScreen)
+void TestChatScreen::aFailedMessageListShowsItsErrorAndRetries()
+{
+    insertMessages(4, [](int i) { return QStringLiteral("Message %1.").arg(i); });
+    // The chat can be read, its messages cannot.
+    execute(QStringLiteral("ALTER TABLE messages RENAME TO messages_away"));
+    g_expected << QStringLiteral("no such table");
+    QMetaObject::invokeMethod(m_app->window(), [this] { m_app->navigation().pop(); });
+    QTRY_VERIFY(!find(QStringLiteral("messageList")));
+    QMetaObject::invokeMethod(m_app->window(),
+        [this] { m_app->navigation().push(QStringLiteral("/chat/%1").arg(m_chatId)); });
+
+    QTRY_VERIFY(find(QStringLiteral("errorRetry")));
+    QCOMPARE(find(QStringLiteral("errorTitle"))->property("text").toString(),
+        QStringLiteral("Something Went Wrong"));
+    QVERIFY(!find(QStringLiteral("messageField")));
+    QVERIFY(findAll(QStringLiteral("messageBubble")).isEmpty());
+
+    execute(QStringLiteral("ALTER TABLE messages_away RENAME TO messages"));
+    click(QStringLiteral("errorRetry"), false);
+    QTRY_VERIFY(!find(QStringLiteral("errorRetry")));
+    QTRY_VERIFY(find(QStringLiteral("messageField")));
+    QTRY_VERIFY([this] {
+        for (QQuickItem* bubble : findAll(QStringLiteral("messageBubble"))) {
+            if (bubble->property("content").toString() == QLatin1String("Message 3."))
+                return true;
+        }
+        return false;
+    }());
+}
+
+void TestChatScreen::theViewFollowsAGrowingReply()
+{
+    // A reply far taller than the window that stops short of its end: the list keeps its
+    // newest line in view while it grows, though the number of messages never changes.
+    QStringList pieces;
+    for (int line = 0; line < 60; ++line)
+        pieces << QStringLiteral("Line %1 of a long answer.\n\n").arg(line);
+    LoopbackResponse stalled = streamedReply(pieces, 20);
+    stalled.pieces.removeLast();
+    stalled.ending = LoopbackResponse::Ending::Stall;
+    m_server->enqueue(stalled);
+    typeAndSend(QStringLiteral("Tell me everything"));
+
+    QQuickItem* list = find(QStringLiteral("messageList"));
+    QTRY_VERIFY(find(QStringLiteral("streamingBubble")));
+    QTRY_VERIFY(list->property("contentHeight").toReal() > 3 * list->height());
+    QTRY_VERIFY(find(QStringLiteral("streamingBubble"))->property("content").toString().contains(
+        QLatin1String("Line 59")));
+    const auto atEnd = [list] {
+        return list->property("contentY").toReal() + list->height()
+            >= list->property("contentHeight").toReal() + list->property("originY").toReal() - 1;
+    };
+    QTRY_VERIFY2(find(QStringLiteral("streamingBubble")) && atEnd(),
+        qPrintable(QStringLiteral("contentY %1 height %2 contentHeight %3 originY %4 follow %5 near %6")
+                       .arg(list->property("contentY").toReal())
+                       .arg(list->height())
+                       .arg(list->property("contentHeight").toReal())
+                       .arg(list->property("originY").toReal())
+                       .arg(list->property("followStream").toBool())
+                       .arg(list->property("nearBottom").toBool())));
+    click(QStringLiteral("stopButton"));
+}
+
 #include "tst_chatscreen.moc"

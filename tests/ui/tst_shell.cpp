@@ -204,7 +204,12 @@ void TestShell::themeSwitchRestylesTheWholeWindowAndIsSaved()
     QTRY_COMPARE(m_app->navigation().depth(), 2);
     m_app->theme().setTheme(QStringLiteral("hanami"));
 
-    // Every view follows at once, the page on top and the home screen below it alike.
+    // The colours move from the old theme's to the new one's (a short blend, not a jump), and
+    // every view follows, the page on top and the home screen below it alike.
+    QVERIFY(m_app->theme().colorTransitionRunning());
+    QCOMPARE(m_app->window()->color(),
+        paletteColor(LoomwellThemeId::standard, &ThemePalette::scaffoldBg));
+    QTRY_VERIFY(!m_app->theme().colorTransitionRunning());
     QCOMPARE(
         m_app->window()->color(), paletteColor(LoomwellThemeId::hanami, &ThemePalette::scaffoldBg));
     QCOMPARE(bar->property("color").value<QColor>(),
@@ -259,6 +264,12 @@ void TestShell::backgroundIsStillWithReducedAnimationsAndPausesWhenInactive()
     BlockingWait::wait(m_app->context().reduceAnimationsNotifier().toggle());
     QTRY_VERIFY(!find(QStringLiteral("sakuraPetalsBackground")));
     QVERIFY(!find(QStringLiteral("scanLinesBackground")));
+
+    // A theme switch then changes the colours at once.
+    m_app->theme().setTheme(QStringLiteral("standard"));
+    QVERIFY(!m_app->theme().colorTransitionRunning());
+    QCOMPARE(m_app->window()->color(),
+        paletteColor(LoomwellThemeId::standard, &ThemePalette::scaffoldBg));
 }
 
 void TestShell::everyRouteRendersInEveryThemeWithoutWarnings()

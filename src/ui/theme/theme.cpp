@@ -15,12 +15,58 @@ QFont styleFont(const QString& family, int pixelSize, QFont::Weight weight)
     return font;
 }
 
+// The colours of a palette, for blending them one by one.
+constexpr quint32 ThemePalette::*paletteColors[] = { &ThemePalette::scaffoldBg,
+    &ThemePalette::surfaceBg, &ThemePalette::cardBg, &ThemePalette::elevatedBg,
+    &ThemePalette::primaryGold, &ThemePalette::secondaryAmber, &ThemePalette::accentCopper,
+    &ThemePalette::textPrimary, &ThemePalette::textSecondary, &ThemePalette::textTertiary,
+    &ThemePalette::userBubble, &ThemePalette::aiBubble, &ThemePalette::error,
+    &ThemePalette::success, &ThemePalette::warning, &ThemePalette::border, &ThemePalette::divider };
+
+quint32 blend(quint32 from, quint32 to, qreal progress)
+{
+    quint32 mixed = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const qreal a = (from >> shift) & 0xff;
+        const qreal b = (to >> shift) & 0xff;
+        mixed |= quint32(qRound(a + (b - a) * progress)) << shift;
+    }
+    return mixed;
+}
+
 } // namespace
 
 Theme::Theme(LoomwellThemeId initial, QObject* parent)
     : QObject(parent)
     , m_id(initial)
+    , m_from(LoomwellThemeData::fromId(initial).palette)
+    , m_shown(m_from)
+    , m_transition(new QVariantAnimation(this))
 {
+    m_transition->setStartValue(0.0);
+    m_transition->setEndValue(1.0);
+    m_transition->setDuration(defaultColorTransitionMs);
+    m_transition->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_transition, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& value) { showColors(value.toReal()); });
+}
+
+void Theme::setColorTransitionMs(int ms)
+{
+    m_transition->setDuration(std::max(0, ms));
+}
+
+bool Theme::colorTransitionRunning() const
+{
+    return m_transition->state() == QAbstractAnimation::Running;
+}
+
+void Theme::showColors(qreal progress)
+{
+    const ThemePalette& target = data().palette;
+    for (const auto color : paletteColors)
+        m_shown.*color = blend(m_from.*color, target.*color, progress);
+    emit colorsChanged();
 }
 
 void Theme::setInstance(Theme* theme)
@@ -44,14 +90,27 @@ void Theme::follow(ThemeNotifier* notifier)
         return;
     connect(notifier, &ThemeNotifier::changed, this,
         [this, notifier] { setActiveTheme(notifier->state()); });
+    // The theme a start begins with is shown at once, not blended in from the default.
+    const int duration = m_transition->duration();
+    m_transition->setDuration(0);
     setActiveTheme(notifier->state());
+    m_transition->setDuration(duration);
 }
 
 void Theme::setActiveTheme(LoomwellThemeId id)
 {
     if (id == m_id)
         return;
+    m_transition->stop();
+    m_from = m_shown;
     m_id = id;
+    if (m_transition->duration() > 0) {
+        // The first step shows the colours the switch starts from.
+        showColors(0);
+        m_transition->start();
+    } else {
+        showColors(1);
+    }
     emit changed();
 }
 

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -24,23 +25,23 @@ class Theme : public QObject {
     Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
     Q_PROPERTY(QVariantList themes READ themes CONSTANT)
 
-    Q_PROPERTY(QColor scaffoldBg READ scaffoldBg NOTIFY changed)
-    Q_PROPERTY(QColor surfaceBg READ surfaceBg NOTIFY changed)
-    Q_PROPERTY(QColor cardBg READ cardBg NOTIFY changed)
-    Q_PROPERTY(QColor elevatedBg READ elevatedBg NOTIFY changed)
-    Q_PROPERTY(QColor primaryGold READ primaryGold NOTIFY changed)
-    Q_PROPERTY(QColor secondaryAmber READ secondaryAmber NOTIFY changed)
-    Q_PROPERTY(QColor accentCopper READ accentCopper NOTIFY changed)
-    Q_PROPERTY(QColor textPrimary READ textPrimary NOTIFY changed)
-    Q_PROPERTY(QColor textSecondary READ textSecondary NOTIFY changed)
-    Q_PROPERTY(QColor textTertiary READ textTertiary NOTIFY changed)
-    Q_PROPERTY(QColor userBubble READ userBubble NOTIFY changed)
-    Q_PROPERTY(QColor aiBubble READ aiBubble NOTIFY changed)
-    Q_PROPERTY(QColor error READ error NOTIFY changed)
-    Q_PROPERTY(QColor success READ success NOTIFY changed)
-    Q_PROPERTY(QColor warning READ warning NOTIFY changed)
-    Q_PROPERTY(QColor border READ border NOTIFY changed)
-    Q_PROPERTY(QColor divider READ divider NOTIFY changed)
+    Q_PROPERTY(QColor scaffoldBg READ scaffoldBg NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceBg READ surfaceBg NOTIFY colorsChanged)
+    Q_PROPERTY(QColor cardBg READ cardBg NOTIFY colorsChanged)
+    Q_PROPERTY(QColor elevatedBg READ elevatedBg NOTIFY colorsChanged)
+    Q_PROPERTY(QColor primaryGold READ primaryGold NOTIFY colorsChanged)
+    Q_PROPERTY(QColor secondaryAmber READ secondaryAmber NOTIFY colorsChanged)
+    Q_PROPERTY(QColor accentCopper READ accentCopper NOTIFY colorsChanged)
+    Q_PROPERTY(QColor textPrimary READ textPrimary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor textSecondary READ textSecondary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor textTertiary READ textTertiary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor userBubble READ userBubble NOTIFY colorsChanged)
+    Q_PROPERTY(QColor aiBubble READ aiBubble NOTIFY colorsChanged)
+    Q_PROPERTY(QColor error READ error NOTIFY colorsChanged)
+    Q_PROPERTY(QColor success READ success NOTIFY colorsChanged)
+    Q_PROPERTY(QColor warning READ warning NOTIFY colorsChanged)
+    Q_PROPERTY(QColor border READ border NOTIFY colorsChanged)
+    Q_PROPERTY(QColor divider READ divider NOTIFY colorsChanged)
 
     Q_PROPERTY(QString uiFont READ uiFont NOTIFY changed)
     Q_PROPERTY(QString chatFont READ chatFont NOTIFY changed)
@@ -57,8 +58,8 @@ class Theme : public QObject {
     Q_PROPERTY(qreal bubbleRadius READ bubbleRadius NOTIFY changed)
     Q_PROPERTY(qreal bubbleTailRadius READ bubbleTailRadius NOTIFY changed)
     Q_PROPERTY(qreal bubbleBorderWidth READ bubbleBorderWidth NOTIFY changed)
-    Q_PROPERTY(QColor aiBubbleBorderColor READ aiBubbleBorderColor NOTIFY changed)
-    Q_PROPERTY(QColor userBubbleBorderColor READ userBubbleBorderColor NOTIFY changed)
+    Q_PROPERTY(QColor aiBubbleBorderColor READ aiBubbleBorderColor NOTIFY colorsChanged)
+    Q_PROPERTY(QColor userBubbleBorderColor READ userBubbleBorderColor NOTIFY colorsChanged)
     Q_PROPERTY(bool filledBubbles READ filledBubbles NOTIFY changed)
     Q_PROPERTY(QColor bubbleGlowColor READ bubbleGlowColor NOTIFY changed)
     Q_PROPERTY(QString backgroundType READ backgroundType NOTIFY changed)
@@ -67,8 +68,8 @@ class Theme : public QObject {
     Q_PROPERTY(QString pageTransition READ pageTransition NOTIFY changed)
     Q_PROPERTY(QString streamingCursor READ streamingCursor NOTIFY changed)
     Q_PROPERTY(bool accentShimmer READ accentShimmer NOTIFY changed)
-    Q_PROPERTY(QColor accentGradientStart READ accentGradientStart NOTIFY changed)
-    Q_PROPERTY(QColor accentGradientEnd READ accentGradientEnd NOTIFY changed)
+    Q_PROPERTY(QColor accentGradientStart READ accentGradientStart NOTIFY colorsChanged)
+    Q_PROPERTY(QColor accentGradientEnd READ accentGradientEnd NOTIFY colorsChanged)
     Q_PROPERTY(bool stardustBurst READ stardustBurst NOTIFY changed)
     Q_PROPERTY(QVariantList syntaxColors READ syntaxColors NOTIFY changed)
     Q_PROPERTY(QStringList syntaxColorNames READ syntaxColorNames NOTIFY changed)
@@ -87,7 +88,12 @@ public:
     void follow(ThemeNotifier* notifier);
 
     LoomwellThemeId activeTheme() const { return m_id; }
+    // Switches the theme. Its colours move from the old ones to the new over the transition
+    // time; everything else changes at once.
     void setActiveTheme(LoomwellThemeId id);
+    // 200 ms by default; 0 switches colours at once (for users who asked for fewer animations).
+    void setColorTransitionMs(int ms);
+    bool colorTransitionRunning() const;
     // Switches to the theme with that enum name; unknown names are ignored.
     Q_INVOKABLE void setTheme(const QString& themeId);
     // The colour at the given opacity (0 to 1), for tints and borders.
@@ -148,16 +154,26 @@ public:
     QVariantList syntaxColors() const;
     QStringList syntaxColorNames() const;
 
+    static constexpr int defaultColorTransitionMs = 200;
+
 signals:
+    // The theme changed: its fonts, shapes and effects (and its colours).
     void changed();
+    // The colours shown changed: at a switch, and at each step of its transition.
+    void colorsChanged();
 
 private:
     static QColor color(quint32 argb) { return QColor::fromRgba(argb); }
     const LoomwellThemeData& data() const { return LoomwellThemeData::fromId(m_id); }
-    const ThemePalette& palette() const { return data().palette; }
+    // The colours shown: the theme's own, or a blend on the way to them.
+    const ThemePalette& palette() const { return m_shown; }
+    void showColors(qreal progress);
     const LoomwellThemeConfig& config() const { return data().config; }
     QFont uiStyle(int pixelSize, QFont::Weight weight) const;
 
     LoomwellThemeId m_id = LoomwellThemeId::standard;
     QPointer<ThemeNotifier> m_notifier;
+    ThemePalette m_from {};
+    ThemePalette m_shown {};
+    QVariantAnimation* m_transition;
 };

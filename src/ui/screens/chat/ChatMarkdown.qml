@@ -57,6 +57,7 @@ Item {
             return
         menuLoader.active = true
         menuLoader.item.target = edit
+        menuLoader.item.messageText = root.text
         menuLoader.item.popup(root, x, y)
     }
 

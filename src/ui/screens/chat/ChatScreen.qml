@@ -103,9 +103,9 @@ ScreenPage {
 
         ContextInfoBar {
             Layout.fillWidth: true
-            visible: chat.settingsLoaded && chat.showTokenCount
+            visible: App.settings.loaded && App.settings.showTokenCount
             usedTokens: (chat.messages ? chat.messages.totalTokenCount : 0) + chat.staticTokens
-            maxTokens: chat.contextMaxTokens
+            maxTokens: App.settings.contextMaxTokens
         }
 
         MessageInputBar {
@@ -121,7 +121,7 @@ ScreenPage {
     }
 
     function confirmThen(title, message, action) {
-        if (!chat.confirmDelete) {
+        if (!App.settings.confirmDelete) {
             action()
             return
         }

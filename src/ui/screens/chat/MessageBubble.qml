@@ -217,25 +217,10 @@ Item {
                     }
                 }
 
-                DragHandler {
-                    id: swipe
-                    enabled: bubble.role === "assistant" && bubble.canSwipe && bubble.alternativeCount >= 2
-                    target: null
-                    yAxis.enabled: false
-                    onActiveChanged: {
-                        if (active)
-                            return
-                        const v = centroid.velocity.x
-                        if (v > 200 && bubble.activeAlternativeIndex > 0)
-                            bubble.swipeRequested(bubble.activeAlternativeIndex - 1)
-                        else if (v < -200 && bubble.activeAlternativeIndex < bubble.alternativeCount - 1)
-                            bubble.swipeRequested(bubble.activeAlternativeIndex + 1)
-                    }
-                }
-
                 // Over the content, not under it: the selectable text takes the press for
-                // itself, and a handler below it would never see a long press on the words. The
-                // handler only watches (a passive grab), so selecting still works.
+                // itself, and a handler below it would never see a long press or a drag on the
+                // words. The handlers only watch (a passive grab) until a long press or a
+                // sideways drag is theirs, so selecting still works.
                 Item {
                     anchors.fill: parent
                     anchors.margins: -frame.padding
@@ -245,6 +230,26 @@ Item {
                         objectName: "forkPressHandler"
                         enabled: bubble.canFork
                         onLongPressed: forkMenu.popup()
+                    }
+
+                    DragHandler {
+                        id: swipe
+                        objectName: "swipeDragHandler"
+                        enabled: bubble.role === "assistant" && bubble.canSwipe && bubble.alternativeCount >= 2
+                        target: null
+                        yAxis.enabled: false
+                        onActiveChanged: {
+                            if (active)
+                                return
+                            // A flick or a drag a third of the bubble wide.
+                            const v = centroid.velocity.x
+                            const far = frame.width / 3
+                            if ((v > 200 || translation.x > far) && bubble.activeAlternativeIndex > 0)
+                                bubble.swipeRequested(bubble.activeAlternativeIndex - 1)
+                            else if ((v < -200 || translation.x < -far)
+                                     && bubble.activeAlternativeIndex < bubble.alternativeCount - 1)
+                                bubble.swipeRequested(bubble.activeAlternativeIndex + 1)
+                        }
                     }
                 }
 
@@ -292,6 +297,12 @@ Item {
                     iconName: "fast_forward"
                     label: "Continue"
                     onActivated: bubble.continueRequested()
+                }
+                MessageActionButton {
+                    objectName: "copyAction"
+                    iconName: "content_copy"
+                    label: "Copy"
+                    onActivated: ChatText.copyToClipboard(bubble.displayText)
                 }
                 MessageActionButton {
                     objectName: "deleteAction"

@@ -23,6 +23,7 @@ Item {
                                     || candlelightReveal.running || arcaneManifest.running
     property string playedAnimation: ""
 
+    signal started
     signal finished
 
     function play() {
@@ -44,6 +45,7 @@ Item {
         zoom = kind === "candlelightReveal" ? 0.98 : (kind === "arcaneManifest" ? 1.02 : 1)
         clip = kind === "brushStroke"
         animation.start()
+        started()
     }
 
     function settle() {

@@ -12,10 +12,14 @@ ListView {
     property var screenModel
     // Within 80 pixels of the end: new content scrolls into view.
     property bool nearBottom: true
-    // The ids that have been on screen once; only a newcomer plays the entry animation.
+    // The entering messages that have played their entry animation: a row built again after
+    // scrolling away does not play it twice.
     property var shownIds: ({})
+    property int entryAnimationsStarted: 0
     property bool seeded: false
-    property bool generationFinished: false
+    // While a reply streams in and the user has not moved away from the end, the view keeps
+    // the growing reply in view (when the display settings ask for it).
+    property bool followStream: false
     // From opening on, the list keeps its end in view while the bubbles settle their heights
     // (text wraps once a bubble knows its width, so the first layout is not the last; a busy
     // machine may take a while). The user moving the list or a generation starting ends it:
@@ -48,6 +52,15 @@ ListView {
             scrollAnimation.to = Math.max(list.originY, list.contentHeight + list.originY - list.height
                                           + list.bottomMargin + list.topMargin)
             scrollAnimation.restart()
+        })
+    }
+
+    function followEnd() {
+        Qt.callLater(() => {
+            if (list.followStream && !list.moving) {
+                scrollAnimation.stop()
+                list.positionViewAtEnd()
+            }
         })
     }
 
@@ -93,9 +106,20 @@ ListView {
             })
     }
 
-    onContentHeightChanged: keepEndInView()
+    onContentHeightChanged: {
+        keepEndInView()
+        if (followStream)
+            followEnd()
+    }
     onHeightChanged: keepEndInView()
-    onMovementStarted: pinnedToEnd = false
+    onMovementStarted: {
+        pinnedToEnd = false
+        followStream = false
+    }
+    onMovementEnded: {
+        if (nearBottom && screenModel && screenModel.streamingShown && App.settings.autoScroll)
+            followStream = true
+    }
 
     onContentYChanged: {
         const near = contentY + height >= contentHeight + originY - 80
@@ -109,13 +133,7 @@ ListView {
     }
 
     onCountChanged: {
-        if (!seeded)
-            return
-        if (generationFinished && count > 0) {
-            markShown(messagesModel.lastMessageId)
-            generationFinished = false
-        }
-        if (nearBottom && screenModel && screenModel.autoScroll)
+        if (seeded && nearBottom && App.settings.autoScroll)
             scrollToBottom()
     }
 
@@ -125,10 +143,7 @@ ListView {
         function onRefreshed() {
             if (list.seeded)
                 return
-            // Opening a chat animates nothing and starts at the newest message.
-            const ids = list.messagesModel.messageIds()
-            for (let i = 0; i < ids.length; ++i)
-                list.shownIds[ids[i]] = true
+            // Opening a chat starts at the newest message.
             list.seeded = true
             list.pinnedToEnd = true
             // Rows are stand-ins until the list stands at its end: laying out the first rows
@@ -144,15 +159,15 @@ ListView {
         target: list.screenModel || null
         ignoreUnknownSignals: true
         function onGenerationChanged() {
-            if (list.screenModel.isGenerating)
+            const model = list.screenModel
+            if (model.isGenerating)
                 list.pinnedToEnd = false
-            if (list.screenModel.isGenerating && list.nearBottom && list.screenModel.autoScroll)
-                list.scrollToBottom()
-        }
-        function onGenerationEnded() {
-            list.generationFinished = true
-            if (list.messagesModel && list.messagesModel.lastMessageId)
-                list.markShown(list.messagesModel.lastMessageId)
+            if (!model.streamingShown) {
+                list.followStream = false
+            } else if (!list.followStream && list.nearBottom && App.settings.autoScroll) {
+                list.followStream = true
+                list.followEnd()
+            }
         }
     }
 
@@ -168,6 +183,7 @@ ListView {
         required property int tokenCount
         required property var createdAt
         required property int alternativeCount
+        required property bool entering
 
         width: list.width
         implicitHeight: bubbleLoader.item ? bubbleLoader.item.implicitHeight : list.standInHeight
@@ -180,7 +196,8 @@ ListView {
             active: list.rowsReady && entry.parent !== null
             sourceComponent: MessageEntryAnimation {
                 width: entry.width
-                skip: !list.seeded || !list.markShown(entry.messageId)
+                skip: !entry.entering || !list.markShown(entry.messageId)
+                onStarted: list.entryAnimationsStarted++
 
                 MessageBubble {
                     width: entry.width
@@ -195,10 +212,10 @@ ListView {
                     characterName: list.screenModel.characterName
                     userName: list.screenModel.userName
                     avatarPath: list.screenModel.avatarPath
-                    showTokenCount: list.screenModel.showTokenCount
+                    showTokenCount: App.settings.showTokenCount
                     syntaxColoring: ChatText.syntaxColoring
                     readonly property bool isLast: entry.index === list.count - 1
-                    regenerable: entry.index === list.lastAssistantIndex && !list.screenModel.isGenerating
+                    regenerable: entry.index === list.lastAssistantIndex && !list.screenModel.streamingShown
                     canSwipe: isLast
                     canContinue: isLast && list.screenModel.promptReady
                     canFork: entry.role === "assistant"
@@ -228,14 +245,14 @@ ListView {
 
         Loader {
             width: parent.width
-            active: !!list.screenModel && list.screenModel.isGenerating
+            active: !!list.screenModel && list.screenModel.streamingShown
             sourceComponent: !!list.screenModel && list.screenModel.streamingContent.length === 0
                              && list.screenModel.streamingThinking.length === 0 ? typing : streaming
         }
 
         LoomwellButton {
             objectName: "retryButton"
-            visible: !!list.screenModel && !list.screenModel.isGenerating && list.count > 0
+            visible: !!list.screenModel && !list.screenModel.streamingShown && list.count > 0
                      && !!list.messagesModel && list.messagesModel.lastMessageRole === "user"
             x: 16
             width: parent.width - 32

@@ -31,7 +31,8 @@ Item {
 
         ChatBubbleFrame {
             id: frame
-            readonly property real maxWidth: bubble.width * 0.85
+            // As wide as the stored bubble that takes its place, so the reply does not re-wrap.
+            readonly property real maxWidth: Math.max(0, bubble.width * 0.85 - 40)
             Layout.maximumWidth: maxWidth
             Layout.preferredWidth: Math.min(maxWidth, body.implicitWidth + 24)
             implicitHeight: body.implicitHeight + 24

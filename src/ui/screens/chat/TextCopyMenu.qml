@@ -1,12 +1,15 @@
 import QtQuick
 import Loomwell
 
-// The context menu of message text: copy what is selected, or select the whole block.
+// The context menu of message text: copy what is selected, select the whole block, or copy
+// the whole message.
 LoomwellMenu {
     id: menu
 
     // The TextEdit the menu acts on.
     property Item target
+    // The whole message's text.
+    property string messageText
 
     LoomwellMenuItem {
         text: "Copy"
@@ -19,5 +22,13 @@ LoomwellMenu {
         iconName: "select_all"
         enabled: menu.target !== null
         onTriggered: menu.target.selectAll()
+    }
+    LoomwellMenuItem {
+        objectName: "copyMessageItem"
+        text: "Copy Message"
+        iconName: "content_copy"
+        visible: menu.messageText.length > 0
+        height: visible ? implicitHeight : 0
+        onTriggered: ChatText.copyToClipboard(menu.messageText)
     }
 }

@@ -46,15 +46,27 @@ ColumnLayout {
         Accessible.name: "Thinking..."
     }
 
+    // Opens and closes with a cross-fade while its height follows, so the text below neither
+    // jumps nor is cut off while the box fades.
     Item {
+        objectName: "thinkingBody"
         Layout.fillWidth: true
         implicitHeight: section.expanded ? box.implicitHeight + 4 : 0
         implicitWidth: section.expanded ? box.implicitWidth : 0
         opacity: section.expanded ? 1 : 0
+        visible: opacity > 0
         clip: true
         Behavior on opacity {
+            enabled: !App.reduceAnimations
             NumberAnimation {
                 duration: 250
+            }
+        }
+        Behavior on implicitHeight {
+            enabled: !App.reduceAnimations && !section.streaming
+            NumberAnimation {
+                duration: 250
+                easing.type: Easing.InOutQuad
             }
         }
 
@@ -69,17 +81,14 @@ ColumnLayout {
             border.color: Theme.alpha(Theme.border, 0.5)
             radius: 6
 
-            TextEdit {
+            ChatRichText {
                 id: thinkingText
                 objectName: "thinkingText"
                 x: 8
                 y: 8
                 width: parent.width - 16
-                readOnly: true
-                selectByMouse: true
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
-                text: section.thinking
+                html: ChatText.plainHtml(section.thinking)
+                lineHeightPercent: section.streaming ? 100 : 150
                 font.family: Theme.bodySmall.family
                 font.pixelSize: section.streaming ? 13 : Theme.bodySmall.pixelSize
                 font.italic: !section.streaming

@@ -5,6 +5,8 @@
 #include "core/utils/syntaxparser.h"
 #include "theme/theme.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJSEngine>
 #include <QQmlEngine>
 
@@ -104,5 +106,18 @@ QString ChatText::syntaxHtml(const QString& text, const QColor& defaultColor) co
         html += QStringLiteral("<span style=\"%1\">%2</span>").arg(style, escaped);
     }
     html += QStringLiteral("</span>");
+    return html;
+}
+
+void ChatText::copyToClipboard(const QString& text)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+}
+
+QString ChatText::plainHtml(const QString& text)
+{
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
     return html;
 }

@@ -47,6 +47,10 @@ public:
         const QString& text, const QString& characterName, const QString& userName);
     // True when the text has no dialogue, action or emphasis, so it is shown as plain text.
     Q_INVOKABLE static bool isPlainSyntax(const QString& text);
+    // Plain text as a safe rich-text fragment: escaped, with its line breaks kept.
+    Q_INVOKABLE static QString plainHtml(const QString& text);
+    // Puts `text` on the clipboard: a whole message at once, across its paragraphs.
+    Q_INVOKABLE static void copyToClipboard(const QString& text);
     // The text as rich text, one run per role-play span: coloured by the active theme's choice
     // for the span's category (defaultColor where there is none), actions italic, emphasis
     // bold. Every run is escaped.
