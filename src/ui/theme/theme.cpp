@@ -47,8 +47,13 @@ Theme::Theme(LoomwellThemeId initial, QObject* parent)
     m_transition->setEndValue(1.0);
     m_transition->setDuration(defaultColorTransitionMs);
     m_transition->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_transition, &QVariantAnimation::valueChanged, this,
-        [this](const QVariant& value) { showColors(value.toReal()); });
+    // The animation also announces a value when its duration is set; only a running blend
+    // changes what shows.
+    connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (m_transition->state() == QAbstractAnimation::Running)
+            showColors(value.toReal());
+    });
+    connect(m_transition, &QVariantAnimation::finished, this, [this] { showColors(1); });
 }
 
 void Theme::setColorTransitionMs(int ms)
