@@ -3,7 +3,7 @@
 // included) is divided by the wall time. Also with the window hidden (the app inactive) and with
 // reduced animations, where nothing should move.
 #include "app/appcontext.h"
-#include "app/reduceanimationsnotifier.h"
+#include "app/settings/reduceanimationsnotifier.h"
 #include "core/constants/loomwellthemeid.h"
 #include "core/utils/blockingwait.h"
 #include "ui/loomwellapplication.h"

@@ -4,7 +4,7 @@
 //
 // The file is built once, in a temporary folder, before the benchmarks run: one chat of 10,000
 // messages, every assistant message with three alternatives.
-#include "app/chatmessagesmodel.h"
+#include "app/chat/chatmessagesmodel.h"
 #include "core/utils/blockingwait.h"
 #include "data/database/appdatabase.h"
 #include "data/database/connection.h"

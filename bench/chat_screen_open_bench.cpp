@@ -100,7 +100,9 @@ bool newestShown(QQuickItem* list)
     return false;
 }
 
-// Runs the event loop until `done` holds after a swapped frame, or for at most 20 seconds.
+// Runs the event loop until `done` holds after a swapped frame, or for at most 20 seconds. While
+// it does not hold, each frame asks for the next one: an idle window draws no frames of its own,
+// and a check that waits for one would wait for the time-out.
 void runUntilFrame(QQuickWindow* window, const std::function<bool()>& done)
 {
     QEventLoop loop;
@@ -109,12 +111,21 @@ void runUntilFrame(QQuickWindow* window, const std::function<bool()>& done)
         [&] {
             if (done())
                 loop.quit();
+            else
+                window->update();
         },
         Qt::QueuedConnection);
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     window->update();
     loop.exec();
     QObject::disconnect(connection);
+}
+
+void pause(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -164,9 +175,8 @@ int main(int argc, char* argv[])
         times << shownAt;
 
         loomwell.navigation().pop();
-        QElapsedTimer pause;
-        pause.start();
-        runUntilFrame(window, [&] { return !list && pause.elapsed() > 500; });
+        runUntilFrame(window, [&] { return !list; });
+        pause(500);
     }
     // The first run also pays for compiling the screen's components once.
     std::sort(times.begin() + 1, times.end());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/keyedregistry.h"
+#include "app/common/keyedregistry.h"
 #include "core/constants/loomwellthemeid.h"
 #include "data/api/openaiclient.h"
 

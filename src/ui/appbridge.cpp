@@ -1,7 +1,7 @@
 #include "appbridge.h"
 
 #include "app/appcontext.h"
-#include "app/reduceanimationsnotifier.h"
+#include "app/settings/reduceanimationsnotifier.h"
 #include "core/utils/classifyerror.h"
 #include "core/utils/errorinfomap.h"
 

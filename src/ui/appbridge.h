@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/confirmationcenter.h"
-#include "app/noticecenter.h"
+#include "app/common/confirmationcenter.h"
+#include "app/common/noticecenter.h"
 #include "app/settings/settingsmodel.h"
 
 #include <QJSValue>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/chatselectionclearingobserver.h"
+#include "app/chats/chatselectionclearingobserver.h"
 
 #include <QObject>
 #include <QVariantMap>

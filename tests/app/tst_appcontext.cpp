@@ -1,5 +1,5 @@
 #include "app/appcontext.h"
-#include "app/settingsnotifier.h"
+#include "app/settings/settingsnotifier.h"
 #include "core/utils/blockingwait.h"
 #include "data/database/appdatabase.h"
 #include "data/database/daos/settingsdao.h"

@@ -1,4 +1,4 @@
-#include "app/chatselectionclearingobserver.h"
+#include "app/chats/chatselectionclearingobserver.h"
 #include "core/extensions/datetimex.h"
 #include "core/router/routetable.h"
 

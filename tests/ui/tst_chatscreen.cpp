@@ -1,7 +1,7 @@
 // The chat screen run for real: the app on a throw-away database talking to a scripted
 // OpenAI-protocol server on 127.0.0.1, driven through its controls as a user would.
 #include "app/appcontext.h"
-#include "app/settingsnotifier.h"
+#include "app/settings/settingsnotifier.h"
 #include "core/utils/blockingwait.h"
 #include "data/database/appdatabase.h"
 #include "data/database/connection.h"

@@ -1,5 +1,5 @@
 // Chat text views driven through Qt Quick Test: the QML test cases sit in chat/.
-#include "app/syntaxcolorstate.h"
+#include "app/settings/syntaxcolorstate.h"
 #include "loopbackserver.h"
 #include "screens/chat/chattext.h"
 #include "theme/bundledfonts.h"

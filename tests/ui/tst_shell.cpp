@@ -1,7 +1,7 @@
 // The app's frame, run for real: the home tabs, the navigator, theme switching across the whole
 // window, and every route drawn in every theme without a single QML warning.
 #include "app/appcontext.h"
-#include "app/reduceanimationsnotifier.h"
+#include "app/settings/reduceanimationsnotifier.h"
 #include "core/constants/loomwellthemeid.h"
 #include "core/router/routetable.h"
 #include "core/utils/blockingwait.h"

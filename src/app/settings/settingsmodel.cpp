@@ -1,7 +1,7 @@
 #include "settingsmodel.h"
 
-#include "app/reduceanimationsnotifier.h"
-#include "app/settingsnotifier.h"
+#include "app/settings/reduceanimationsnotifier.h"
+#include "app/settings/settingsnotifier.h"
 #include "core/errors/errordescription.h"
 #include "core/utils/logger.h"
 

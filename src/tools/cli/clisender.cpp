@@ -2,7 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/keychainsecurestorage.h"
-#include "app/settingsnotifier.h"
+#include "app/settings/settingsnotifier.h"
 #include "core/utils/blockingwait.h"
 #include "core/utils/classifyerror.h"
 #include "data/api/canceltoken.h"

@@ -5,7 +5,8 @@
 //   --out DIR
 //
 // Writes DIR/<theme>/<route name>.png, and with --route all also home-gallery, home-chats and
-// home-settings, one for each tab of the home screen.
+// home-settings, one for each tab of the home screen. Every sheet, dialog and menu a page names
+// in its `surfaces` is pictured too, as DIR/<theme>/<route name>-<surface>.png.
 #include "core/constants/loomwellthemeid.h"
 #include "core/router/routetable.h"
 #include "core/utils/blockingwait.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +58,19 @@ QList<Shot> allShots()
 void settle(int milliseconds)
 {
     QTest::qWait(milliseconds);
+}
+
+// The screen of the page on top of the window's route stack.
+QObject* currentScreen(QQuickWindow* window)
+{
+    auto* host = window->contentItem()->findChild<QObject*>(QStringLiteral("routeHost"));
+    auto* page = host ? host->property("currentItem").value<QObject*>() : nullptr;
+    return page ? page->property("screenItem").value<QObject*>() : nullptr;
+}
+
+QStringList surfacesOf(QObject* screen)
+{
+    return screen ? screen->property("surfaces").toMap().keys() : QStringList();
 }
 
 } // namespace
@@ -146,13 +161,28 @@ int main(int argc, char* argv[])
             // By default past the longest page transition and the first frames of any entry
             // animation.
             settle(home ? 900 : parser.value(settleOption).toInt());
-            const QString path
-                = QDir(parser.value(outOption))
-                      .filePath(themeName + QLatin1Char('/') + shot.name + QStringLiteral(".png"));
-            const bool saved = window->grabWindow().save(path);
-            std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
-            failures += saved ? 0 : 1;
+            const auto picture = [&](const QString& name) {
+                const QString path = QDir(parser.value(outOption))
+                                         .filePath(themeName + QLatin1Char('/') + name
+                                             + QStringLiteral(".png"));
+                const bool saved = window->grabWindow().save(path);
+                std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+                failures += saved ? 0 : 1;
+            };
+            picture(shot.name);
             if (!home) {
+                // Each surface on a fresh page, so none shows through another.
+                for (const QString& surface : surfacesOf(currentScreen(window))) {
+                    QVariant opened;
+                    QMetaObject::invokeMethod(currentScreen(window), "openSurface",
+                        Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, surface));
+                    settle(parser.value(settleOption).toInt());
+                    picture(shot.name + QLatin1Char('-') + surface);
+                    loomwell.navigation().pop();
+                    settle(400);
+                    loomwell.navigation().push(shot.location);
+                    settle(parser.value(settleOption).toInt());
+                }
                 loomwell.navigation().pop();
                 settle(400);
             }

@@ -1,6 +1,6 @@
 #include "theme.h"
 
-#include "app/themenotifier.h"
+#include "app/settings/themenotifier.h"
 
 #include <QJSEngine>
 

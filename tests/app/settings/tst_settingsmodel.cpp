@@ -1,7 +1,7 @@
-#include "app/reduceanimationsnotifier.h"
+#include "app/settings/reduceanimationsnotifier.h"
 #include "app/settings/settingsmodel.h"
-#include "app/settingsnotifier.h"
-#include "../settingstestsupport.h"
+#include "app/settings/settingsnotifier.h"
+#include "settingstestsupport.h"
 
 #include <QSignalSpy>
 #include <QTest>

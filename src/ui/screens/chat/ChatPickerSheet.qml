@@ -6,7 +6,8 @@ import Loomwell
 BottomSheet {
     id: sheet
 
-    property var rows: []
+    // A list model (a LiveListModel): its rows, or `emptyText` when it has none.
+    property var rows: null
     property string emptyText
     property Component delegate
 
@@ -25,7 +26,8 @@ BottomSheet {
 
             ThemedText {
                 objectName: "pickerEmpty"
-                visible: sheet.rows.length === 0 && sheet.emptyText.length > 0
+                visible: !!sheet.rows && sheet.rows.count === 0 && !sheet.rows.loading
+                     && sheet.emptyText.length > 0
                 x: 24
                 width: parent.width - 48
                 topPadding: 24

@@ -18,6 +18,11 @@ ScreenPage {
     loadingPlaceholder: ShimmerChatLoading {}
     // The window's notices keep clear of the input bar.
     noticeInset: inputBar.visible ? inputBar.height + 12 : 0
+    surfaces: ({
+                   "options": () => optionsSheet.open(),
+                   "summary": () => summarySheet.open(),
+                   "message-actions": () => messageList.openLastReplyActions()
+               })
 
     // The avatar and the name in the bar.
     titleContent: RowLayout {
@@ -165,15 +170,15 @@ ScreenPage {
         rows: options.personas
         delegate: SettingTile {
             width: parent ? parent.width : 0
-            iconName: modelData.isDefault ? "star" : "person"
-            title: modelData.name
-            subtitle: modelData.description
+            iconName: model.isDefault ? "star" : "person"
+            title: model.name
+            subtitle: model.description
             subtitleLines: 1
-            selected: modelData.selected
+            selected: model.selected
             tappable: true
             showChevron: false
             onTapped: {
-                options.choosePersona(modelData.id)
+                options.choosePersona(model.id)
                 personaPicker.close()
             }
         }
@@ -186,15 +191,15 @@ ScreenPage {
         rows: options.systemPrompts
         delegate: SettingTile {
             width: parent ? parent.width : 0
-            iconName: modelData.icon
-            title: modelData.name
-            subtitle: modelData.typeLabel
-            selected: modelData.selected
+            iconName: model.icon
+            title: model.name
+            subtitle: model.typeLabel
+            selected: model.selected
             tappable: true
             showChevron: false
-            trailing: modelData.isDefault ? starIcon : null
+            trailing: model.isDefault ? starIcon : null
             onTapped: {
-                options.chooseSystemPrompt(modelData.id)
+                options.chooseSystemPrompt(model.id)
                 promptPicker.close()
             }
         }
@@ -219,19 +224,19 @@ ScreenPage {
             id: lorebookTile
             width: parent ? parent.width : 0
             iconName: "menu_book"
-            title: modelData.name
-            subtitle: modelData.description
+            title: model.name
+            subtitle: model.description
             subtitleLines: 1
             tappable: true
-            property bool linked: modelData.linked
-            property var lorebookId: modelData.id
+            property bool linked: model.selected
+            property var lorebookId: model.id
             trailing: CheckBox {
                 checked: lorebookTile.linked
                 onToggled: options.setLorebookLinked(lorebookTile.lorebookId, checked)
             }
             onTapped: {
                 lorebookPicker.close()
-                Navigation.pushNamed("lorebookDetail", { "lorebookId": modelData.id })
+                Navigation.pushNamed("lorebookDetail", { "lorebookId": model.id })
             }
         }
     }
@@ -246,11 +251,11 @@ ScreenPage {
             id: entryTile
             width: parent ? parent.width : 0
             iconName: "menu_book"
-            title: modelData.name
-            subtitle: modelData.lorebookName
+            title: model.name
+            subtitle: model.lorebookName
             tappable: true
             showChevron: false
-            property string note: modelData.isConstant ? "Always active" : modelData.remainingTtl + " turns"
+            property string note: model.isConstant ? "Always active" : model.remainingTtl + " turns"
             trailing: Text {
                 text: entryTile.note
                 font: Theme.bodySmall
@@ -259,8 +264,8 @@ ScreenPage {
             onTapped: {
                 activeEntriesSheet.close()
                 Navigation.pushNamed("lorebookEntryEdit", {
-                                         "lorebookId": modelData.lorebookId,
-                                         "entryId": modelData.entryId
+                                         "lorebookId": model.lorebookId,
+                                         "entryId": model.id
                                      })
             }
         }

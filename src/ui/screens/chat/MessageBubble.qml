@@ -48,6 +48,12 @@ Item {
         editor.forceActiveFocus()
     }
 
+    // What a long press on the bubble offers.
+    function openActions() {
+        if (canFork)
+            forkMenu.popup()
+    }
+
     function saveEdit() {
         const trimmed = editor.text.trim()
         editing = false
@@ -229,7 +235,7 @@ Item {
                     TapHandler {
                         objectName: "forkPressHandler"
                         enabled: bubble.canFork
-                        onLongPressed: forkMenu.popup()
+                        onLongPressed: bubble.openActions()
                     }
 
                     DragHandler {

@@ -64,6 +64,13 @@ ListView {
         })
     }
 
+    // The actions a long press on the newest reply offers.
+    function openLastReplyActions() {
+        const entry = itemAtIndex(lastAssistantIndex)
+        if (entry && entry.bubble)
+            entry.bubble.openActions()
+    }
+
     // True once per id: the first time a bubble for it is built.
     function markShown(messageId) {
         if (shownIds[messageId])
@@ -184,6 +191,8 @@ ListView {
         required property var createdAt
         required property int alternativeCount
         required property bool entering
+        // The bubble, once made.
+        property Item bubble: null
 
         width: list.width
         implicitHeight: bubbleLoader.item ? bubbleLoader.item.implicitHeight : list.standInHeight
@@ -200,7 +209,9 @@ ListView {
                 onStarted: list.entryAnimationsStarted++
 
                 MessageBubble {
+                    id: messageBubble
                     width: entry.width
+                    Component.onCompleted: entry.bubble = messageBubble
                     messageId: entry.messageId
                     role: entry.role
                     content: entry.content

@@ -1,6 +1,6 @@
 #include "chattext.h"
 
-#include "app/syntaxcolornotifier.h"
+#include "app/settings/syntaxcolornotifier.h"
 #include "core/extensions/stringx.h"
 #include "core/utils/syntaxparser.h"
 #include "theme/theme.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/syntaxcolorstate.h"
+#include "app/settings/syntaxcolorstate.h"
 
 #include <QColor>
 #include <QObject>

@@ -33,6 +33,9 @@ FocusScope {
     property Component loadingPlaceholder: ShimmerListLoading {}
     // How far the window's notices keep from the bottom while this page shows.
     property real noticeInset: 0
+    // The sheets, dialogs and menus this page opens, by name, each with the function that
+    // opens it as the user would: loomwell-shots pictures each one ("<route>-<name>.png").
+    property var surfaces: ({})
 
     default property alias content: contentArea.data
     property alias actions: appBar.actions
@@ -100,6 +103,15 @@ FocusScope {
                 visible: page.ready && !page.empty
             }
         }
+    }
+
+    // Opens one of `surfaces`; false when the page has no such surface.
+    function openSurface(name) {
+        const open = surfaces[name]
+        if (typeof open !== "function")
+            return false
+        open()
+        return true
     }
 
     function showError() {

@@ -17,19 +17,19 @@ Item {
             "label": "Gallery",
             "icon": "people_outline",
             "selectedIcon": "people",
-            "screen": "GalleryTab.qml"
+            "screen": "../library/GalleryTab.qml"
         },
         {
             "label": "Chats",
             "icon": "chat_bubble_outline",
             "selectedIcon": "chat_bubble",
-            "screen": "ChatsTab.qml"
+            "screen": "../chats/ChatsTab.qml"
         },
         {
             "label": "Settings",
             "icon": "settings",
             "selectedIcon": "settings",
-            "screen": "SettingsTab.qml"
+            "screen": "../settings/SettingsTab.qml"
         }
     ]
 

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "data/database/daos/messagesdao.h"
+#include "app/common/livelistmodelbase.h"
+
+#include <QSet>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+class AppDatabase;
+
+// One chat's messages for the chat screen's list, in sort order. Only the newest page is read
+// when the chat opens; loadOlder() reaches further back. After every write to the messages the
+// loaded part is read again and applied as inserts, removals and changes by message id, never
+// as a reset, so the list keeps its scroll position and its delegates.
+class ChatMessagesModel : public LiveListModelBase {
+    Q_OBJECT
+    Q_PROPERTY(bool hasOlder READ hasOlder NOTIFY hasOlderChanged)
+    Q_PROPERTY(qint64 totalTokenCount READ totalTokenCount NOTIFY totalTokenCountChanged)
+    Q_PROPERTY(int lastAssistantIndex READ lastAssistantIndex NOTIFY lastMessageChanged)
+    Q_PROPERTY(QString lastMessageRole READ lastMessageRole NOTIFY lastMessageChanged)
+    Q_PROPERTY(qint64 lastMessageId READ lastMessageId NOTIFY lastMessageChanged)
+
+public:
+    enum Role {
+        MessageIdRole = Qt::UserRole + 1,
+        RoleRole,
+        ContentRole,
+        ThinkingContentRole,
+        ActiveAlternativeIndexRole,
+        TokenCountRole,
+        SortOrderRole,
+        CreatedAtRole,
+        AlternativeCountRole,
+        // The message arrived at the end of the list while it was open (a message just sent),
+        // so it enters with the theme's animation. Messages there when the chat opened, older
+        // pages and a streamed reply (its bubble was already on screen) do not.
+        EnteringRole,
+    };
+    Q_ENUM(Role)
+
+    static constexpr int defaultPageSize = 50;
+
+    ChatMessagesModel(AppDatabase& database, qint64 chatId, int pageSize = defaultPageSize,
+        QObject* parent = nullptr);
+
+    qint64 chatId() const { return m_chatId; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    bool hasOlder() const { return m_hasOlder; }
+    qint64 totalTokenCount() const { return m_totalTokenCount; }
+    int lastAssistantIndex() const;
+    QString lastMessageRole() const;
+    qint64 lastMessageId() const;
+    const QList<db::Message>& messages() const { return m_messages; }
+
+    // Extends the list by a page of older messages (after a read already running); does
+    // nothing when there are none.
+    Q_INVOKABLE void loadOlder();
+    // Reads the loaded part again, for a retry after a failure.
+    Q_INVOKABLE void reload() override;
+    // The ids of the loaded messages, oldest first.
+    Q_INVOKABLE QVariantList messageIds() const;
+    // The reply that was streaming has been stored: when its row comes in (the next reply
+    // appended by a read), it takes the place of the streaming bubble and does not enter.
+    void expectStreamedReply() { m_streamedReplyExpected = true; }
+
+signals:
+    void hasOlderChanged();
+    void totalTokenCountChanged();
+    void lastMessageChanged();
+    // A read has been applied (the first one included).
+    void refreshed();
+
+private:
+    struct Outcome;
+
+    void refresh(int extendBy);
+    void finish(Outcome& outcome);
+    void apply(MessageWindow window);
+
+    AppDatabase& m_database;
+    qint64 m_chatId;
+    int m_pageSize;
+    QList<db::Message> m_messages;
+    QHash<qint64, int> m_alternativeCounts;
+    std::optional<qint64> m_floor;
+    bool m_hasOlder = false;
+    qint64 m_totalTokenCount = 0;
+    bool m_running = false;
+    bool m_dirty = false; // written while a read ran: read again
+    int m_pendingExtend = 0; // a loadOlder() that waits for the running read
+    bool m_seeded = false; // the first read is applied
+    bool m_streamedReplyExpected = false;
+    QSet<qint64> m_entering;
+};
