@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJSValue>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -60,17 +61,34 @@ void settle(int milliseconds)
     QTest::qWait(milliseconds);
 }
 
+// The item of that name in the window's tree of items.
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 // The screen of the page on top of the window's route stack.
 QObject* currentScreen(QQuickWindow* window)
 {
-    auto* host = window->contentItem()->findChild<QObject*>(QStringLiteral("routeHost"));
+    QQuickItem* host = findItem(window->contentItem(), QStringLiteral("routeHost"));
     auto* page = host ? host->property("currentItem").value<QObject*>() : nullptr;
     return page ? page->property("screenItem").value<QObject*>() : nullptr;
 }
 
 QStringList surfacesOf(QObject* screen)
 {
-    return screen ? screen->property("surfaces").toMap().keys() : QStringList();
+    if (!screen)
+        return {};
+    QVariant surfaces = screen->property("surfaces");
+    if (surfaces.canConvert<QJSValue>())
+        surfaces = surfaces.value<QJSValue>().toVariant();
+    return surfaces.toMap().keys();
 }
 
 } // namespace

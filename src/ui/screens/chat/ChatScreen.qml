@@ -21,7 +21,11 @@ ScreenPage {
     surfaces: ({
                    "options": () => optionsSheet.open(),
                    "summary": () => summarySheet.open(),
-                   "message-actions": () => messageList.openLastReplyActions()
+                   "message-actions": () => messageList.openLastReplyActions(),
+                   "persona-picker": () => optionsSheet.personaRequested(),
+                   "prompt-picker": () => optionsSheet.systemPromptRequested(),
+                   "lorebook-picker": () => optionsSheet.lorebooksRequested(),
+                   "active-entries": () => optionsSheet.activeEntriesRequested()
                })
 
     // The avatar and the name in the bar.
@@ -230,7 +234,7 @@ ScreenPage {
             tappable: true
             property bool linked: model.selected
             property var lorebookId: model.id
-            trailing: CheckBox {
+            trailing: LoomwellCheckBox {
                 checked: lorebookTile.linked
                 onToggled: options.setLorebookLinked(lorebookTile.lorebookId, checked)
             }
