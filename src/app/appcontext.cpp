@@ -1,10 +1,10 @@
 #include "appcontext.h"
 
-#include "app/settings/apikeynotifier.h"
-#include "app/settings/apipresetsnotifier.h"
 #include "app/chat/chatnotifier.h"
 #include "app/chat/ghostwritingnotifier.h"
 #include "app/keychainsecurestorage.h"
+#include "app/settings/apikeynotifier.h"
+#include "app/settings/apipresetsnotifier.h"
 #include "app/settings/reduceanimationsnotifier.h"
 #include "app/settings/settingsnotifier.h"
 #include "app/settings/syntaxcolornotifier.h"

@@ -8,9 +8,9 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
-#include <QtQml/qqmlregistration.h>
 
 class AppContext;
 class QQmlEngine;

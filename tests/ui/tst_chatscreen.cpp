@@ -789,20 +789,23 @@ void TestChatScreen::theViewFollowsAGrowingReply()
     QQuickItem* list = find(QStringLiteral("messageList"));
     QTRY_VERIFY(find(QStringLiteral("streamingBubble")));
     QTRY_VERIFY(list->property("contentHeight").toReal() > 3 * list->height());
-    QTRY_VERIFY(find(QStringLiteral("streamingBubble"))->property("content").toString().contains(
-        QLatin1String("Line 59")));
+    QTRY_VERIFY(find(QStringLiteral("streamingBubble"))
+                    ->property("content")
+                    .toString()
+                    .contains(QLatin1String("Line 59")));
     const auto atEnd = [list] {
         return list->property("contentY").toReal() + list->height()
             >= list->property("contentHeight").toReal() + list->property("originY").toReal() - 1;
     };
     QTRY_VERIFY2(find(QStringLiteral("streamingBubble")) && atEnd(),
-        qPrintable(QStringLiteral("contentY %1 height %2 contentHeight %3 originY %4 follow %5 near %6")
-                       .arg(list->property("contentY").toReal())
-                       .arg(list->height())
-                       .arg(list->property("contentHeight").toReal())
-                       .arg(list->property("originY").toReal())
-                       .arg(list->property("followStream").toBool())
-                       .arg(list->property("nearBottom").toBool())));
+        qPrintable(
+            QStringLiteral("contentY %1 height %2 contentHeight %3 originY %4 follow %5 near %6")
+                .arg(list->property("contentY").toReal())
+                .arg(list->height())
+                .arg(list->property("contentHeight").toReal())
+                .arg(list->property("originY").toReal())
+                .arg(list->property("followStream").toBool())
+                .arg(list->property("nearBottom").toBool())));
     click(QStringLiteral("stopButton"));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/database/daos/messagesdao.h"
 #include "app/common/livelistmodelbase.h"
+#include "data/database/daos/messagesdao.h"
 
 #include <QSet>
 #include <QString>

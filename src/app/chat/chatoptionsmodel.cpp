@@ -1,8 +1,8 @@
 #include "app/chat/chatoptionsmodel.h"
 
 #include "app/appcontext.h"
-#include "app/common/asyncvalue.h"
 #include "app/chat/chatnotifier.h"
+#include "app/common/asyncvalue.h"
 #include "core/utils/logger.h"
 #include "data/database/daos/activelorebookentriesdao.h"
 #include "data/database/daos/lorebooksdao.h"

@@ -94,8 +94,8 @@ void ChatScreenModel::start()
     connect(m_promptsWatch.get(), &LiveQueryBase::changed, this, [this] { resolveContext(); });
 
     m_messages = std::make_unique<ChatMessagesModel>(context.database(), m_chatId);
-    for (const auto signal : { &LiveListModelBase::loadingChanged,
-             &LiveListModelBase::errorChanged, &LiveListModelBase::countChanged })
+    for (const auto signal : { &LiveListModelBase::loadingChanged, &LiveListModelBase::errorChanged,
+             &LiveListModelBase::countChanged })
         connect(m_messages.get(), signal, this, &ChatScreenModel::updateStatus);
     emit messagesChanged();
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/database/livequery.h"
 #include "app/common/livelistmodelbase.h"
+#include "data/database/livequery.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -68,6 +68,18 @@ void SettingsModel::refuseWhileLoading()
     emit writeFailed(QStringLiteral("Settings are still loading; try again in a moment."));
 }
 
+template <typename V, typename Value, typename Write>
+void SettingsModel::writeChanged(
+    const V& (AppSettingsEntity::*read)() const, const Value& value, Write write)
+{
+    const AppSettingsEntity* settings = this->settings();
+    if (!settings) {
+        refuseWhileLoading();
+        return;
+    }
+    if ((settings->*read)() != value)
+        this->write(write(*settings));
+}
 
 QString SettingsModel::apiBaseUrl() const
 {
@@ -76,13 +88,8 @@ QString SettingsModel::apiBaseUrl() const
 
 void SettingsModel::setApiBaseUrl(const QString& value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->apiBaseUrl() != value)
-        write(m_settings.setApiBaseUrl(value));
+    writeChanged(&AppSettingsEntity::apiBaseUrl, value,
+        [&](const AppSettingsEntity&) { return m_settings.setApiBaseUrl(value); });
 }
 
 QString SettingsModel::apiModel() const
@@ -92,13 +99,8 @@ QString SettingsModel::apiModel() const
 
 void SettingsModel::setApiModel(const QString& value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->apiModel() != value)
-        write(m_settings.setApiModel(value));
+    writeChanged(&AppSettingsEntity::apiModel, value,
+        [&](const AppSettingsEntity&) { return m_settings.setApiModel(value); });
 }
 
 QString SettingsModel::apiProviderId() const
@@ -108,13 +110,8 @@ QString SettingsModel::apiProviderId() const
 
 void SettingsModel::setApiProviderId(const QString& value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->apiProviderId() != value)
-        write(m_settings.setApiProviderId(value));
+    writeChanged(&AppSettingsEntity::apiProviderId, value,
+        [&](const AppSettingsEntity&) { return m_settings.setApiProviderId(value); });
 }
 
 double SettingsModel::temperature() const
@@ -124,13 +121,8 @@ double SettingsModel::temperature() const
 
 void SettingsModel::setTemperature(double value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->temperature() != value)
-        write(m_settings.setTemperature(value));
+    writeChanged(&AppSettingsEntity::temperature, value,
+        [&](const AppSettingsEntity&) { return m_settings.setTemperature(value); });
 }
 
 double SettingsModel::topP() const
@@ -140,13 +132,8 @@ double SettingsModel::topP() const
 
 void SettingsModel::setTopP(double value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->topP() != value)
-        write(m_settings.setTopP(value));
+    writeChanged(&AppSettingsEntity::topP, value,
+        [&](const AppSettingsEntity&) { return m_settings.setTopP(value); });
 }
 
 int SettingsModel::maxTokens() const
@@ -156,13 +143,8 @@ int SettingsModel::maxTokens() const
 
 void SettingsModel::setMaxTokens(int value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->maxTokens() != value)
-        write(m_settings.setMaxTokens(value));
+    writeChanged(&AppSettingsEntity::maxTokens, value,
+        [&](const AppSettingsEntity&) { return m_settings.setMaxTokens(value); });
 }
 
 bool SettingsModel::streaming() const
@@ -172,13 +154,8 @@ bool SettingsModel::streaming() const
 
 void SettingsModel::setStreaming(bool value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->streaming() != value)
-        write(m_settings.setStreaming(value));
+    writeChanged(&AppSettingsEntity::streaming, value,
+        [&](const AppSettingsEntity&) { return m_settings.setStreaming(value); });
 }
 
 bool SettingsModel::showThinking() const
@@ -188,13 +165,8 @@ bool SettingsModel::showThinking() const
 
 void SettingsModel::setShowThinking(bool value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->showThinking() != value)
-        write(m_settings.setShowThinking(value));
+    writeChanged(&AppSettingsEntity::showThinking, value,
+        [&](const AppSettingsEntity&) { return m_settings.setShowThinking(value); });
 }
 
 int SettingsModel::contextMaxTokens() const
@@ -204,13 +176,8 @@ int SettingsModel::contextMaxTokens() const
 
 void SettingsModel::setContextMaxTokens(int value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->contextMaxTokens() != value)
-        write(m_settings.setContextMaxTokens(value));
+    writeChanged(&AppSettingsEntity::contextMaxTokens, value,
+        [&](const AppSettingsEntity&) { return m_settings.setContextMaxTokens(value); });
 }
 
 bool SettingsModel::autoScroll() const
@@ -220,13 +187,8 @@ bool SettingsModel::autoScroll() const
 
 void SettingsModel::setAutoScroll(bool value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->autoScroll() != value)
-        write(m_settings.setAutoScroll(value));
+    writeChanged(&AppSettingsEntity::autoScroll, value,
+        [&](const AppSettingsEntity&) { return m_settings.setAutoScroll(value); });
 }
 
 bool SettingsModel::confirmDelete() const
@@ -236,13 +198,8 @@ bool SettingsModel::confirmDelete() const
 
 void SettingsModel::setConfirmDelete(bool value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->confirmDelete() != value)
-        write(m_settings.setConfirmDelete(value));
+    writeChanged(&AppSettingsEntity::confirmDelete, value,
+        [&](const AppSettingsEntity&) { return m_settings.setConfirmDelete(value); });
 }
 
 bool SettingsModel::showTokenCount() const
@@ -252,13 +209,8 @@ bool SettingsModel::showTokenCount() const
 
 void SettingsModel::setShowTokenCount(bool value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->showTokenCount() != value)
-        write(m_settings.setShowTokenCount(value));
+    writeChanged(&AppSettingsEntity::showTokenCount, value,
+        [&](const AppSettingsEntity&) { return m_settings.setShowTokenCount(value); });
 }
 
 bool SettingsModel::summaryEnabled() const
@@ -268,13 +220,8 @@ bool SettingsModel::summaryEnabled() const
 
 void SettingsModel::setSummaryEnabled(bool value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->summaryEnabled() != value)
-        write(m_settings.setSummaryEnabled(value));
+    writeChanged(&AppSettingsEntity::summaryEnabled, value,
+        [&](const AppSettingsEntity&) { return m_settings.setSummaryEnabled(value); });
 }
 
 int SettingsModel::summaryTriggerInterval() const
@@ -284,13 +231,8 @@ int SettingsModel::summaryTriggerInterval() const
 
 void SettingsModel::setSummaryTriggerInterval(int value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->summaryTriggerInterval() != value)
-        write(m_settings.setSummaryTriggerInterval(value));
+    writeChanged(&AppSettingsEntity::summaryTriggerInterval, value,
+        [&](const AppSettingsEntity&) { return m_settings.setSummaryTriggerInterval(value); });
 }
 
 int SettingsModel::summaryRecentMessageCount() const
@@ -300,13 +242,8 @@ int SettingsModel::summaryRecentMessageCount() const
 
 void SettingsModel::setSummaryRecentMessageCount(int value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->summaryRecentMessageCount() != value)
-        write(m_settings.setSummaryRecentMessageCount(value));
+    writeChanged(&AppSettingsEntity::summaryRecentMessageCount, value,
+        [&](const AppSettingsEntity&) { return m_settings.setSummaryRecentMessageCount(value); });
 }
 
 int SettingsModel::summaryMaxTokens() const
@@ -316,13 +253,8 @@ int SettingsModel::summaryMaxTokens() const
 
 void SettingsModel::setSummaryMaxTokens(int value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->summaryMaxTokens() != value)
-        write(m_settings.setSummaryMaxTokens(value));
+    writeChanged(&AppSettingsEntity::summaryMaxTokens, value,
+        [&](const AppSettingsEntity&) { return m_settings.setSummaryMaxTokens(value); });
 }
 
 QString SettingsModel::summaryModel() const
@@ -332,13 +264,9 @@ QString SettingsModel::summaryModel() const
 
 void SettingsModel::setSummaryModel(const QString& value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->summaryModel() != value)
-        write(m_settings.setSummaryText(value, settings->summaryPrompt()));
+    writeChanged(&AppSettingsEntity::summaryModel, value, [&](const AppSettingsEntity& s) {
+        return m_settings.setSummaryText(value, s.summaryPrompt());
+    });
 }
 
 QString SettingsModel::summaryPrompt() const
@@ -348,13 +276,9 @@ QString SettingsModel::summaryPrompt() const
 
 void SettingsModel::setSummaryPrompt(const QString& value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->summaryPrompt() != value)
-        write(m_settings.setSummaryText(settings->summaryModel(), value));
+    writeChanged(&AppSettingsEntity::summaryPrompt, value, [&](const AppSettingsEntity& s) {
+        return m_settings.setSummaryText(s.summaryModel(), value);
+    });
 }
 
 bool SettingsModel::ghostwritingEnabled() const
@@ -364,13 +288,8 @@ bool SettingsModel::ghostwritingEnabled() const
 
 void SettingsModel::setGhostwritingEnabled(bool value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->ghostwritingEnabled() != value)
-        write(m_settings.setGhostwritingEnabled(value));
+    writeChanged(&AppSettingsEntity::ghostwritingEnabled, value,
+        [&](const AppSettingsEntity&) { return m_settings.setGhostwritingEnabled(value); });
 }
 
 QString SettingsModel::ghostwritingModel() const
@@ -380,13 +299,9 @@ QString SettingsModel::ghostwritingModel() const
 
 void SettingsModel::setGhostwritingModel(const QString& value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->ghostwritingModel() != value)
-        write(m_settings.setGhostwritingText(value, settings->ghostwritingPrompt()));
+    writeChanged(&AppSettingsEntity::ghostwritingModel, value, [&](const AppSettingsEntity& s) {
+        return m_settings.setGhostwritingText(value, s.ghostwritingPrompt());
+    });
 }
 
 QString SettingsModel::ghostwritingPrompt() const
@@ -396,11 +311,7 @@ QString SettingsModel::ghostwritingPrompt() const
 
 void SettingsModel::setGhostwritingPrompt(const QString& value)
 {
-    const AppSettingsEntity* settings = this->settings();
-    if (!settings) {
-        refuseWhileLoading();
-        return;
-    }
-    if (settings->ghostwritingPrompt() != value)
-        write(m_settings.setGhostwritingText(settings->ghostwritingModel(), value));
+    writeChanged(&AppSettingsEntity::ghostwritingPrompt, value, [&](const AppSettingsEntity& s) {
+        return m_settings.setGhostwritingText(s.ghostwritingModel(), value);
+    });
 }

@@ -32,14 +32,19 @@ class SettingsModel : public QObject {
     Q_PROPERTY(bool confirmDelete READ confirmDelete WRITE setConfirmDelete NOTIFY changed)
     Q_PROPERTY(bool showTokenCount READ showTokenCount WRITE setShowTokenCount NOTIFY changed)
     Q_PROPERTY(bool summaryEnabled READ summaryEnabled WRITE setSummaryEnabled NOTIFY changed)
-    Q_PROPERTY(int summaryTriggerInterval READ summaryTriggerInterval WRITE setSummaryTriggerInterval NOTIFY changed)
-    Q_PROPERTY(int summaryRecentMessageCount READ summaryRecentMessageCount WRITE setSummaryRecentMessageCount NOTIFY changed)
+    Q_PROPERTY(int summaryTriggerInterval READ summaryTriggerInterval WRITE
+            setSummaryTriggerInterval NOTIFY changed)
+    Q_PROPERTY(int summaryRecentMessageCount READ summaryRecentMessageCount WRITE
+            setSummaryRecentMessageCount NOTIFY changed)
     Q_PROPERTY(int summaryMaxTokens READ summaryMaxTokens WRITE setSummaryMaxTokens NOTIFY changed)
     Q_PROPERTY(QString summaryModel READ summaryModel WRITE setSummaryModel NOTIFY changed)
     Q_PROPERTY(QString summaryPrompt READ summaryPrompt WRITE setSummaryPrompt NOTIFY changed)
-    Q_PROPERTY(bool ghostwritingEnabled READ ghostwritingEnabled WRITE setGhostwritingEnabled NOTIFY changed)
-    Q_PROPERTY(QString ghostwritingModel READ ghostwritingModel WRITE setGhostwritingModel NOTIFY changed)
-    Q_PROPERTY(QString ghostwritingPrompt READ ghostwritingPrompt WRITE setGhostwritingPrompt NOTIFY changed)
+    Q_PROPERTY(bool ghostwritingEnabled READ ghostwritingEnabled WRITE setGhostwritingEnabled NOTIFY
+            changed)
+    Q_PROPERTY(
+        QString ghostwritingModel READ ghostwritingModel WRITE setGhostwritingModel NOTIFY changed)
+    Q_PROPERTY(QString ghostwritingPrompt READ ghostwritingPrompt WRITE setGhostwritingPrompt NOTIFY
+            changed)
 
 public:
     SettingsModel(SettingsNotifier& settings, ReduceAnimationsNotifier& reduceAnimations,
@@ -104,6 +109,9 @@ private:
     // Runs one write through the notifier, reporting a failure.
     QCoro::Task<void> write(QCoro::Task<void> task);
     void refuseWhileLoading();
+    // Writes `value` through `write` unless the setting read by `read` already has it.
+    template <typename V, typename Value, typename Write>
+    void writeChanged(const V& (AppSettingsEntity::*read)() const, const Value& value, Write write);
 
     SettingsNotifier& m_settings;
     ReduceAnimationsNotifier& m_reduceAnimations;

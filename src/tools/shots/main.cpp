@@ -180,9 +180,9 @@ int main(int argc, char* argv[])
             // animation.
             settle(home ? 900 : parser.value(settleOption).toInt());
             const auto picture = [&](const QString& name) {
-                const QString path = QDir(parser.value(outOption))
-                                         .filePath(themeName + QLatin1Char('/') + name
-                                             + QStringLiteral(".png"));
+                const QString path
+                    = QDir(parser.value(outOption))
+                          .filePath(themeName + QLatin1Char('/') + name + QStringLiteral(".png"));
                 const bool saved = window->grabWindow().save(path);
                 std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
                 failures += saved ? 0 : 1;

@@ -1,7 +1,7 @@
 #include "../../data/testdatabase.h"
 #include "app/appcontext.h"
-#include "app/settings/settingsnotifier.h"
 #include "app/chat/summarysheetmodel.h"
+#include "app/settings/settingsnotifier.h"
 #include "core/utils/blockingwait.h"
 #include "data/database/appdatabase.h"
 #include "data/database/daos/charactersdao.h"

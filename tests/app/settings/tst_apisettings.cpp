@@ -1,10 +1,10 @@
+#include "../failingsecurestorage.h"
+#include "app/keychainsecurestorage.h"
 #include "app/settings/apikeynotifier.h"
 #include "app/settings/apipresetsnotifier.h"
-#include "app/keychainsecurestorage.h"
 #include "core/constants/providerpresets.h"
 #include "core/errors/stateerror.h"
 #include "core/errors/valueerrors.h"
-#include "../failingsecurestorage.h"
 #include "settingstestsupport.h"
 
 #include <QJsonArray>

@@ -6,6 +6,26 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace {
+
+// A settings model over its notifiers on a fresh store.
+struct SettingsFixture {
+    explicit SettingsFixture(const QTemporaryDir& dir)
+        : store(dir)
+        , settings(store.repository())
+        , reduce(store.repository())
+        , model(settings, reduce)
+    {
+    }
+
+    SettingsStore store;
+    SettingsNotifier settings;
+    ReduceAnimationsNotifier reduce;
+    SettingsModel model;
+};
+
+} // namespace
+
 // The settings as QML binds and writes them: through the notifiers, to the store.
 class TestSettingsModel : public QObject {
     Q_OBJECT
@@ -30,18 +50,16 @@ void TestSettingsModel::writesAreStoredThenShown_data()
     QTest::newRow("a fraction") << QByteArray("temperature") << QVariant(1.25);
     QTest::newRow("a text") << QByteArray("apiModel") << QVariant(QStringLiteral("m-2"));
     // The pairs written together keep their other half.
-    QTest::newRow("half of a pair") << QByteArray("summaryPrompt")
-                                    << QVariant(QStringLiteral("Sum it up."));
+    QTest::newRow("half of a pair")
+        << QByteArray("summaryPrompt") << QVariant(QStringLiteral("Sum it up."));
 }
 
 void TestSettingsModel::writesAreStoredThenShown()
 {
     QFETCH(QByteArray, property);
     QFETCH(QVariant, value);
-    SettingsStore store(m_dir);
-    SettingsNotifier settings(store.repository());
-    ReduceAnimationsNotifier reduce(store.repository());
-    SettingsModel model(settings, reduce);
+    SettingsFixture f(m_dir);
+    SettingsModel& model = f.model;
     QTRY_VERIFY(model.loaded());
     const QString summaryModel = model.summaryModel();
 
@@ -56,8 +74,8 @@ void TestSettingsModel::writesAreStoredThenShown()
     QCOMPARE(model.summaryModel(), summaryModel);
 
     // A new start reads what was written.
-    SettingsNotifier reread(store.repository());
-    ReduceAnimationsNotifier rereadReduce(store.repository());
+    SettingsNotifier reread(f.store.repository());
+    ReduceAnimationsNotifier rereadReduce(f.store.repository());
     SettingsModel again(reread, rereadReduce);
     QTRY_VERIFY(again.loaded());
     QCOMPARE(again.property(property), value);
@@ -65,10 +83,8 @@ void TestSettingsModel::writesAreStoredThenShown()
 
 void TestSettingsModel::writesBeforeLoadingAreRefused()
 {
-    SettingsStore store(m_dir);
-    SettingsNotifier settings(store.repository());
-    ReduceAnimationsNotifier reduce(store.repository());
-    SettingsModel model(settings, reduce);
+    SettingsFixture f(m_dir);
+    SettingsModel& model = f.model;
     QVERIFY(!model.loaded());
     // Until then the safe defaults: ask before deleting, follow new messages.
     QVERIFY(model.confirmDelete());
@@ -82,13 +98,11 @@ void TestSettingsModel::writesBeforeLoadingAreRefused()
 
 void TestSettingsModel::aFailedWriteKeepsTheValueAndSaysSo()
 {
-    SettingsStore store(m_dir);
-    SettingsNotifier settings(store.repository());
-    ReduceAnimationsNotifier reduce(store.repository());
-    SettingsModel model(settings, reduce);
+    SettingsFixture f(m_dir);
+    SettingsModel& model = f.model;
     QTRY_VERIFY(model.loaded());
     auto dropTable = [](Connection& c) { c.execute(QStringLiteral("DROP TABLE settings")); };
-    BlockingWait::wait(store.database().run(dropTable));
+    BlockingWait::wait(f.store.database().run(dropTable));
 
     QSignalSpy failed(&model, &SettingsModel::writeFailed);
     model.setTopP(0.1);
@@ -100,10 +114,8 @@ void TestSettingsModel::aFailedWriteKeepsTheValueAndSaysSo()
 
 void TestSettingsModel::reduceAnimationsFollowsItsOwnSetting()
 {
-    SettingsStore store(m_dir);
-    SettingsNotifier settings(store.repository());
-    ReduceAnimationsNotifier reduce(store.repository());
-    SettingsModel model(settings, reduce);
+    SettingsFixture f(m_dir);
+    SettingsModel& model = f.model;
     QTRY_VERIFY(model.loaded());
     QSignalSpy changed(&model, &SettingsModel::reduceAnimationsChanged);
     model.setReduceAnimations(true);
