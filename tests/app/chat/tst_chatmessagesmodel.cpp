@@ -2,6 +2,7 @@
 #include "app/chat/chatmessagesmodel.h"
 #include "chatfixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -75,6 +76,7 @@ void TestChatMessagesModel::opensOnTheNewestPageAndPagesBack()
     ChatFixture f;
     f.addLines(conversation(120));
     ChatMessagesModel model(f.store.app().database(), f.chatId, 50);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(model.loading());
     settle(model);
 
@@ -129,6 +131,7 @@ void TestChatMessagesModel::writesArriveAsChanges()
     const QList<qint64> ids = storedIds(f);
     MessagesDao& dao = f.store.app().messagesDao();
     ChatMessagesModel model(f.store.app().database(), f.chatId);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     settle(model);
     QCOMPARE(model.data(model.index(4), ChatMessagesModel::AlternativeCountRole).toInt(), 0);
     QCOMPARE(model.data(model.index(5), ChatMessagesModel::AlternativeCountRole).toInt(), 1);
@@ -163,6 +166,7 @@ void TestChatMessagesModel::emptiedWindowStartsAgainAtTheEnd()
     ChatFixture f;
     f.addLines(conversation(4));
     ChatMessagesModel model(f.store.app().database(), f.chatId, 2);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     settle(model);
     QCOMPARE(model.rowCount(), 2);
 
