@@ -23,7 +23,22 @@ struct ChatMessagesModel::Outcome {
 
 ChatMessagesModel::ChatMessagesModel(
     AppDatabase& database, qint64 chatId, int pageSize, QObject* parent)
-    : LiveListModelBase(parent)
+    : LiveListModel<MessageRow>(
+        {
+            { "messageId", [](const MessageRow& r) { return r.message.id; } },
+            { "role", [](const MessageRow& r) { return r.message.role; } },
+            { "content", [](const MessageRow& r) { return r.message.content; } },
+            { "thinkingContent",
+                [](const MessageRow& r) { return r.message.thinkingContent.value_or(QString()); } },
+            { "activeAlternativeIndex",
+                [](const MessageRow& r) { return r.message.activeAlternativeIndex; } },
+            { "tokenCount", [](const MessageRow& r) { return r.message.tokenCount; } },
+            { "sortOrder", [](const MessageRow& r) { return r.message.sortOrder; } },
+            { "createdAt", [](const MessageRow& r) { return r.message.createdAt; } },
+            { "alternativeCount", [](const MessageRow& r) { return r.alternativeCount; } },
+            { "entering", [](const MessageRow& r) { return r.entering; } },
+        },
+        [](const MessageRow& r) { return r.message.id; }, parent)
     , m_database(database)
     , m_chatId(chatId)
     , m_pageSize(std::max(1, pageSize))
@@ -35,63 +50,15 @@ ChatMessagesModel::ChatMessagesModel(
     refresh(0);
 }
 
-int ChatMessagesModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_messages.size());
-}
-
 QVariant ChatMessagesModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_messages.size())
-        return {};
-    const db::Message& message = m_messages.at(index.row());
-    switch (role) {
-    case MessageIdRole:
-        return message.id;
-    case RoleRole:
-        return message.role;
-    case Qt::DisplayRole:
-    case ContentRole:
-        return message.content;
-    case ThinkingContentRole:
-        return message.thinkingContent.value_or(QString());
-    case ActiveAlternativeIndexRole:
-        return message.activeAlternativeIndex;
-    case TokenCountRole:
-        return message.tokenCount;
-    case SortOrderRole:
-        return message.sortOrder;
-    case CreatedAtRole:
-        return message.createdAt;
-    case AlternativeCountRole:
-        return m_alternativeCounts.value(message.id, 0);
-    case EnteringRole:
-        return m_entering.contains(message.id);
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> ChatMessagesModel::roleNames() const
-{
-    return {
-        { MessageIdRole, "messageId" },
-        { RoleRole, "role" },
-        { ContentRole, "content" },
-        { ThinkingContentRole, "thinkingContent" },
-        { ActiveAlternativeIndexRole, "activeAlternativeIndex" },
-        { TokenCountRole, "tokenCount" },
-        { SortOrderRole, "sortOrder" },
-        { CreatedAtRole, "createdAt" },
-        { AlternativeCountRole, "alternativeCount" },
-        { EnteringRole, "entering" },
-    };
+    return LiveListModel<MessageRow>::data(index, role == Qt::DisplayRole ? ContentRole : role);
 }
 
 int ChatMessagesModel::lastAssistantIndex() const
 {
-    for (qsizetype row = m_messages.size() - 1; row >= 0; --row) {
-        if (m_messages.at(row).role == assistantRole)
+    for (qsizetype row = rows().size() - 1; row >= 0; --row) {
+        if (rows().at(row).message.role == assistantRole)
             return int(row);
     }
     return -1;
@@ -99,12 +66,12 @@ int ChatMessagesModel::lastAssistantIndex() const
 
 QString ChatMessagesModel::lastMessageRole() const
 {
-    return m_messages.isEmpty() ? QString() : m_messages.last().role;
+    return rows().isEmpty() ? QString() : rows().last().message.role;
 }
 
 qint64 ChatMessagesModel::lastMessageId() const
 {
-    return m_messages.isEmpty() ? 0 : m_messages.last().id;
+    return rows().isEmpty() ? 0 : rows().last().message.id;
 }
 
 void ChatMessagesModel::loadOlder()
@@ -169,83 +136,47 @@ void ChatMessagesModel::finish(Outcome& outcome)
     emit refreshed();
 }
 
+void ChatMessagesModel::markEntering(const QList<db::Message>& next)
+{
+    if (!m_seeded)
+        return;
+    // Only messages after every row shown so far are new to the chat; those before them are an
+    // older page (or a message written back in time).
+    const qint64 lastShown = lastMessageId();
+    qsizetype from = 0;
+    if (lastShown != 0) {
+        from = next.size();
+        for (qsizetype at = next.size() - 1; at >= 0; --at) {
+            if (next.at(at).id == lastShown) {
+                from = at + 1;
+                break;
+            }
+        }
+    }
+    for (qsizetype at = from; at < next.size(); ++at) {
+        const db::Message& arrived = next.at(at);
+        if (m_streamedReplyExpected && arrived.role == assistantRole)
+            m_streamedReplyExpected = false;
+        else
+            m_entering.insert(arrived.id);
+    }
+}
+
 void ChatMessagesModel::apply(MessageWindow window)
 {
-    const Change change(*this);
     const int oldAssistant = lastAssistantIndex();
     const qint64 oldLastId = lastMessageId();
     const QString oldLastRole = lastMessageRole();
-    const QList<db::Message>& next = window.messages;
 
-    QHash<qint64, qsizetype> nextRows;
-    nextRows.reserve(next.size());
-    for (qsizetype row = 0; row < next.size(); ++row)
-        nextRows.insert(next.at(row).id, row);
-
-    // Removals first, each contiguous run in one step, from the end so rows keep their numbers.
-    for (qsizetype row = m_messages.size() - 1; row >= 0; --row) {
-        if (nextRows.contains(m_messages.at(row).id))
-            continue;
-        const qsizetype last = row;
-        while (row > 0 && !nextRows.contains(m_messages.at(row - 1).id))
-            --row;
-        beginRemoveRows({}, int(row), int(last));
-        m_messages.remove(row, last - row + 1);
-        endRemoveRows();
+    markEntering(window.messages);
+    QList<MessageRow> next;
+    next.reserve(window.messages.size());
+    for (db::Message& message : window.messages) {
+        const qint64 id = message.id;
+        next.append(
+            { std::move(message), window.alternativeCounts.value(id, 0), m_entering.contains(id) });
     }
-
-    // Messages never change places, but should a store ever reorder them, the list starts over
-    // rather than showing them in a wrong order.
-    const bool ordered = std::is_sorted(m_messages.cbegin(), m_messages.cend(),
-        [&nextRows](const db::Message& a, const db::Message& b) {
-            return nextRows.value(a.id) < nextRows.value(b.id);
-        });
-    const QHash<qint64, int> oldAlternatives
-        = std::exchange(m_alternativeCounts, std::move(window.alternativeCounts));
-    if (!ordered) {
-        beginResetModel();
-        m_messages = next;
-        endResetModel();
-    } else {
-        qsizetype row = 0;
-        for (qsizetype at = 0; at < next.size();) {
-            const db::Message& incoming = next.at(at);
-            if (row < m_messages.size() && m_messages.at(row).id == incoming.id) {
-                if (m_messages.at(row) != incoming
-                    || oldAlternatives.value(incoming.id)
-                        != m_alternativeCounts.value(incoming.id)) {
-                    m_messages[row] = incoming;
-                    const QModelIndex changed = index(int(row));
-                    emit dataChanged(changed, changed);
-                }
-                ++row;
-                ++at;
-                continue;
-            }
-            // A run of new messages up to the next one already shown (or the end).
-            const qint64 stop = row < m_messages.size() ? m_messages.at(row).id : -1;
-            qsizetype end = at;
-            while (end < next.size() && next.at(end).id != stop)
-                ++end;
-            // Only a run after every row shown so far is new to the chat; a run before them is
-            // an older page or a message written back in time.
-            if (m_seeded && stop == -1) {
-                for (qsizetype k = at; k < end; ++k) {
-                    const db::Message& arrived = next.at(k);
-                    if (m_streamedReplyExpected && arrived.role == assistantRole)
-                        m_streamedReplyExpected = false;
-                    else
-                        m_entering.insert(arrived.id);
-                }
-            }
-            beginInsertRows({}, int(row), int(row + end - at - 1));
-            for (qsizetype k = at; k < end; ++k)
-                m_messages.insert(row + (k - at), next.at(k));
-            endInsertRows();
-            row += end - at;
-            at = end;
-        }
-    }
+    replaceRows(std::move(next));
 
     m_floor = window.floor;
     if (m_hasOlder != window.hasOlder) {
@@ -264,8 +195,8 @@ void ChatMessagesModel::apply(MessageWindow window)
 QVariantList ChatMessagesModel::messageIds() const
 {
     QVariantList ids;
-    ids.reserve(m_messages.size());
-    for (const db::Message& message : m_messages)
-        ids.append(message.id);
+    ids.reserve(rows().size());
+    for (const MessageRow& row : rows())
+        ids.append(row.message.id);
     return ids;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/livelistmodelbase.h"
+#include "app/common/livelistmodel.h"
 #include "data/database/daos/messagesdao.h"
 
 #include <QSet>
@@ -11,11 +11,22 @@
 
 class AppDatabase;
 
-// One chat's messages for the chat screen's list, in sort order. Only the newest page is read
-// when the chat opens; loadOlder() reaches further back. After every write to the messages the
-// loaded part is read again and applied as inserts, removals and changes by message id, never
-// as a reset, so the list keeps its scroll position and its delegates.
-class ChatMessagesModel : public LiveListModelBase {
+// One message as the list shows it.
+struct MessageRow {
+    db::Message message;
+    int alternativeCount = 0;
+    // It arrived at the end of the list while the list was open (see EnteringRole).
+    bool entering = false;
+
+    bool operator==(const MessageRow&) const = default;
+};
+
+// One chat's messages for the chat screen's list, in sort order: the paged use of
+// LiveListModel. Only the newest page is read when the chat opens; loadOlder() reaches further
+// back. After every write to the messages the loaded part is read again and applied as inserts,
+// removals and changes by message id, never as a reset, so the list keeps its scroll position
+// and its delegates.
+class ChatMessagesModel : public LiveListModel<MessageRow> {
     Q_OBJECT
     Q_PROPERTY(bool hasOlder READ hasOlder NOTIFY hasOlderChanged)
     Q_PROPERTY(qint64 totalTokenCount READ totalTokenCount NOTIFY totalTokenCountChanged)
@@ -24,8 +35,9 @@ class ChatMessagesModel : public LiveListModelBase {
     Q_PROPERTY(qint64 lastMessageId READ lastMessageId NOTIFY lastMessageChanged)
 
 public:
+    // In the order the roles are declared.
     enum Role {
-        MessageIdRole = Qt::UserRole + 1,
+        MessageIdRole = firstRole,
         RoleRole,
         ContentRole,
         ThinkingContentRole,
@@ -48,16 +60,14 @@ public:
 
     qint64 chatId() const { return m_chatId; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
+    // The display role is the content.
     QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     bool hasOlder() const { return m_hasOlder; }
     qint64 totalTokenCount() const { return m_totalTokenCount; }
     int lastAssistantIndex() const;
     QString lastMessageRole() const;
     qint64 lastMessageId() const;
-    const QList<db::Message>& messages() const { return m_messages; }
 
     // Extends the list by a page of older messages (after a read already running); does
     // nothing when there are none.
@@ -83,12 +93,12 @@ private:
     void refresh(int extendBy);
     void finish(Outcome& outcome);
     void apply(MessageWindow window);
+    // Marks the messages of `next` that arrive after every row shown so far.
+    void markEntering(const QList<db::Message>& next);
 
     AppDatabase& m_database;
     qint64 m_chatId;
     int m_pageSize;
-    QList<db::Message> m_messages;
-    QHash<qint64, int> m_alternativeCounts;
     std::optional<qint64> m_floor;
     bool m_hasOlder = false;
     qint64 m_totalTokenCount = 0;

@@ -92,14 +92,19 @@ public:
         return names;
     }
 
-    // Shows `next`, changing the rows shown into it step by step.
+    // Shows `next`, changing the rows shown into it step by step; the list has loaded.
     void setRows(QList<Row> next)
     {
-        {
-            const Change change(*this);
-            apply(std::move(next));
-        }
+        replaceRows(std::move(next));
         setLoading(false);
+    }
+
+protected:
+    // Shows `next` as setRows does, leaving `loading` as it is (for a list that reads on).
+    void replaceRows(QList<Row> next)
+    {
+        const Change change(*this);
+        apply(std::move(next));
     }
 
 private:

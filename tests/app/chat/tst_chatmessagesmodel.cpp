@@ -28,8 +28,8 @@ void settle(ChatMessagesModel& model)
 QList<qint64> idsOf(const ChatMessagesModel& model)
 {
     QList<qint64> ids;
-    for (const db::Message& message : model.messages())
-        ids << message.id;
+    for (const MessageRow& row : model.rows())
+        ids << row.message.id;
     return ids;
 }
 
