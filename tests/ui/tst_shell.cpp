@@ -2,6 +2,7 @@
 // window, and every route drawn in every theme without a single QML warning.
 #include "app/appcontext.h"
 #include "app/settings/reduceanimationsnotifier.h"
+#include "app/settings/settingsnotifier.h"
 #include "core/constants/loomwellthemeid.h"
 #include "core/router/routetable.h"
 #include "core/utils/blockingwait.h"
@@ -65,6 +66,7 @@ private slots:
     void cleanup();
 
     void tabsSwitchAndSurviveNavigation();
+    void settingsHubFollowsTheSettingsAndOpensTheirScreens();
     void locationsOpenTheirScreensAndKeepThePageBelow();
     void startsAtAGivenLocation();
     void themeSwitchRestylesTheWholeWindowAndIsSaved();
@@ -147,6 +149,28 @@ void TestShell::tabsSwitchAndSurviveNavigation()
 
     clickItem(QStringLiteral("navTab_Settings"));
     QCOMPARE(navigation.homeTabIndex(), 2);
+}
+
+void TestShell::settingsHubFollowsTheSettingsAndOpensTheirScreens()
+{
+    Navigation& navigation = m_app->navigation();
+    clickItem(QStringLiteral("navTab_Settings"));
+    QObject* api = nullptr;
+    QTRY_VERIFY((api = find(QStringLiteral("settingsApi"))));
+    QTRY_COMPARE(api->property("subtitle").toString(), QStringLiteral("Not configured"));
+
+    // The entries show the stored values as they change.
+    BlockingWait::wait(m_app->context().settingsNotifier().setApiBaseUrl(
+        QStringLiteral("http://127.0.0.1:5001/v1")));
+    QTRY_COMPARE(api->property("subtitle").toString(), QStringLiteral("http://127.0.0.1:5001/v1"));
+
+    clickItem(QStringLiteral("settingsApi"));
+    QTRY_COMPARE(navigation.depth(), 2);
+    QTRY_COMPARE(currentPage()->property("match").toMap().value(QStringLiteral("name")).toString(),
+        QStringLiteral("apiSettings"));
+    navigation.pop();
+    QTRY_COMPARE(navigation.depth(), 1);
+    waitForTransitions();
 }
 
 void TestShell::locationsOpenTheirScreensAndKeepThePageBelow()

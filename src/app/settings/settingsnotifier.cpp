@@ -30,6 +30,12 @@ void SettingsNotifier::setState(AsyncValue<AppSettingsEntity> state)
     emit changed();
 }
 
+void SettingsNotifier::reload()
+{
+    setState(AsyncValue<AppSettingsEntity>::loading());
+    loadSettings();
+}
+
 QCoro::Task<void> SettingsNotifier::loadSettings()
 {
     // A load can outlive the notifier; it then drops its result.

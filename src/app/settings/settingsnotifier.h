@@ -21,6 +21,8 @@ public:
     explicit SettingsNotifier(SettingsRepository& repository, QObject* parent = nullptr);
 
     const AsyncValue<AppSettingsEntity>& state() const { return m_state; }
+    // Reads the settings again (after a failed load): loading, then the record or the error.
+    void reload();
 
     // Each throws what the store throws, leaving the state as it was.
     QCoro::Task<void> setApiBaseUrl(QString value);

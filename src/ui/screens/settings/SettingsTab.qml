@@ -1,17 +1,140 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Loomwell
 
-// The Settings tab until its screen arrives.
+// The settings hub: every group of settings, each entry leading to its own screen.
 ScreenPage {
-    property bool active: false
+    id: hub
 
+    property bool active: false
+    readonly property var settings: App.settings
+
+    objectName: "settingsHub"
     title: "Settings"
     canGoBack: false
+    viewModel: SettingsHubModel {}
+    loadingPlaceholder: Item {
+        ProgressRing {
+            anchors.centerIn: parent
+        }
+    }
 
-    ComingSoonBody {
+    Flickable {
         anchors.fill: parent
-        icon: "settings"
-        title: "Settings"
-        message: "Connection, generation and display settings will live here."
+        contentHeight: sections.implicitHeight + 24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: sections
+            width: parent.width
+            spacing: 0
+
+            SettingsSection {
+                Layout.fillWidth: true
+                header: "API Configuration"
+                SettingsEntry {
+                    objectName: "settingsApi"
+                    iconName: "cloud"
+                    title: "API Connection"
+                    subtitle: hub.settings && hub.settings.apiBaseUrl.length > 0 ? hub.settings.apiBaseUrl
+                                                                                 : "Not configured"
+                    route: "apiSettings"
+                }
+            }
+
+            SettingsSection {
+                Layout.fillWidth: true
+                header: "AI Settings"
+                SettingsEntry {
+                    iconName: "tune"
+                    title: "Generation Parameters"
+                    subtitle: "Temperature, Top-P, Max Tokens"
+                    route: "generationSettings"
+                }
+                SettingsEntry {
+                    iconName: "edit_note"
+                    title: "Ghostwriting"
+                    subtitle: hub.settings && hub.settings.ghostwritingEnabled ? "On" : "Off"
+                    route: "ghostwritingSettings"
+                }
+                SettingsEntry {
+                    iconName: "data_usage"
+                    title: "Context Window"
+                    subtitle: (hub.settings ? hub.settings.contextMaxTokens : 0) + " tokens"
+                    route: "contextSettings"
+                }
+                SettingsEntry {
+                    iconName: "summarize"
+                    title: "Context Summary"
+                    subtitle: hub.settings && hub.settings.summaryEnabled ? "On" : "Off"
+                    route: "summarySettings"
+                }
+            }
+
+            SettingsSection {
+                Layout.fillWidth: true
+                header: "Content"
+                SettingsEntry {
+                    iconName: "person"
+                    title: "Personas"
+                    subtitle: "Manage your roleplay personas"
+                    route: "personas"
+                }
+                SettingsEntry {
+                    iconName: "description"
+                    title: "System Prompts"
+                    subtitle: "Custom system prompt templates"
+                    route: "systemPrompts"
+                }
+                SettingsEntry {
+                    iconName: "menu_book"
+                    title: "Lorebooks"
+                    subtitle: "World-building knowledge bases"
+                    route: "lorebooks"
+                }
+            }
+
+            SettingsSection {
+                Layout.fillWidth: true
+                header: "Display & Appearance"
+                SettingsEntry {
+                    iconName: "visibility"
+                    title: "Display"
+                    subtitle: "Token count, scrolling, animations"
+                    route: "displaySettings"
+                }
+                SettingsEntry {
+                    iconName: "palette"
+                    title: "Themes & Style"
+                    subtitle: "Make Loomwell uniquely yours"
+                    route: "personalization"
+                }
+            }
+
+            SettingsSection {
+                Layout.fillWidth: true
+                header: "About"
+                SettingsEntry {
+                    iconName: "info"
+                    title: "Loomwell"
+                    subtitle: "v0.3.0"
+                }
+                SettingsEntry {
+                    iconName: "favorite"
+                    title: "Credits"
+                    subtitle: "The people behind Loomwell"
+                    route: "credits"
+                }
+                SettingsEntry {
+                    objectName: "settingsSupport"
+                    iconName: "volunteer_activism"
+                    title: "Support Loomwell"
+                    subtitle: "Help me keep building"
+                }
+            }
+        }
     }
 }
