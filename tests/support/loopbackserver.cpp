@@ -67,6 +67,14 @@ LoopbackResponse LoopbackResponse::json(int status, const QByteArray& body, Loop
     return { .status = status, .headers = headers, .pieces = { { 0, body } } };
 }
 
+LoopbackResponse LoopbackResponse::modelList(const QList<QByteArray>& ids)
+{
+    QByteArrayList entries;
+    for (const QByteArray& id : ids)
+        entries << "{\"id\":\"" + id + "\",\"object\":\"model\"}";
+    return json(200, "{\"object\":\"list\",\"data\":[" + entries.join(',') + "]}");
+}
+
 LoopbackResponse LoopbackResponse::text(int status, const QByteArray& body)
 {
     return { .status = status,

@@ -39,6 +39,8 @@ struct LoopbackResponse {
 
     static LoopbackResponse json(int status, const QByteArray& body, LoopbackHeaders headers = {});
     static LoopbackResponse text(int status, const QByteArray& body);
+    // A 200 model list ("GET /models") with these ids, in this order.
+    static LoopbackResponse modelList(const QList<QByteArray>& ids);
     // A 200 event stream, chunked, one piece per element, each after `delayMs`.
     static LoopbackResponse events(const QList<QByteArray>& pieces, int delayMs = 0);
     static LoopbackResponse noAnswer();

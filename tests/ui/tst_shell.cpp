@@ -7,8 +7,10 @@
 #include "core/router/routetable.h"
 #include "core/utils/blockingwait.h"
 #include "data/database/daos/settingsdao.h"
+#include "objectfinder.h"
 #include "theme/loomwellthemedata.h"
 #include "ui/loomwellapplication.h"
+#include "warningcollector.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -20,35 +22,6 @@
 Q_IMPORT_QML_PLUGIN(LoomwellPlugin)
 
 namespace {
-
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_warnings << message;
-    g_previousHandler(type, context, message);
-}
-
-QObject* findByName(QObject* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QObject* child : root->children()) {
-        if (QObject* found = findByName(child, name))
-            return found;
-    }
-    if (auto* item = qobject_cast<QQuickItem*>(root)) {
-        for (QQuickItem* child : item->childItems()) {
-            if (QObject* found = findByName(child, name))
-                return found;
-        }
-    }
-    return nullptr;
-}
 
 QColor paletteColor(LoomwellThemeId id, quint32 ThemePalette::*field)
 {
@@ -88,12 +61,12 @@ private:
 
 void TestShell::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(collectWarnings);
+    WarningCollector::install();
 }
 
 void TestShell::init()
 {
-    g_warnings.clear();
+    WarningCollector::warnings().clear();
     m_home = std::make_unique<QTemporaryDir>();
     m_app = std::make_unique<LoomwellApplication>(m_home->path());
     QVERIFY(m_app->start());
@@ -106,7 +79,8 @@ void TestShell::cleanup()
 {
     m_app.reset();
     m_home.reset();
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+    QVERIFY2(WarningCollector::warnings().isEmpty(),
+        qPrintable(WarningCollector::warnings().join(QLatin1Char('\n'))));
 }
 
 QObject* TestShell::currentPage() const
@@ -323,9 +297,9 @@ void TestShell::everyRouteRendersInEveryThemeWithoutWarnings()
             QTest::qWait(20);
         }
         waitForTransitions();
-        QVERIFY2(g_warnings.isEmpty(),
+        QVERIFY2(WarningCollector::warnings().isEmpty(),
             qPrintable(LoomwellThemeIds::name(theme) + QLatin1Char(':')
-                + g_warnings.join(QLatin1Char('\n'))));
+                + WarningCollector::warnings().join(QLatin1Char('\n'))));
     }
 }
 

@@ -13,6 +13,10 @@ class NoticeCenter : public QObject {
     Q_PROPERTY(qreal bottomInset READ bottomInset WRITE setBottomInset NOTIFY bottomInsetChanged)
 
 public:
+    // The colour a notice is shown in.
+    enum class Tone { Plain, Success, Warning, Failure };
+    Q_ENUM(Tone)
+
     static constexpr int noticeMs = 4000;
     static constexpr int errorMs = 8000;
 
@@ -25,6 +29,12 @@ public:
     Q_INVOKABLE void show(const QString& text, int durationMs = noticeMs);
     // A line of text in the error colour: "Failed to ..." and the like.
     Q_INVOKABLE void showFailure(const QString& text, int durationMs = noticeMs);
+    // A line of text in the success colour: "Settings saved" and the like.
+    Q_INVOKABLE void showSuccess(const QString& text, int durationMs = noticeMs);
+    // A line of text in the warning colour: nothing failed, but the result is not useful.
+    Q_INVOKABLE void showWarning(const QString& text, int durationMs = noticeMs);
+    // A line of text in the colour of `tone` (a Tone).
+    Q_INVOKABLE void showInTone(const QString& text, int tone, int durationMs = noticeMs);
     // An icon (an icon-font name) with a title and a message, in the error colour: a classified
     // error.
     Q_INVOKABLE void showError(const QString& icon, const QString& title, const QString& message,
@@ -32,8 +42,8 @@ public:
 
 signals:
     void bottomInsetChanged();
-    // What the host shows; `failure` picks the error colour.
-    void raised(const QString& icon, const QString& title, const QString& message, bool failure,
+    // What the host shows; `tone` (a Tone) picks the colour.
+    void raised(const QString& icon, const QString& title, const QString& message, int tone,
         int durationMs);
 
 private:

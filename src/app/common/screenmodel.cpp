@@ -41,9 +41,9 @@ void ScreenModel::raiseError(const std::exception_ptr& error)
     raiseError(classifyError(error));
 }
 
-void ScreenModel::raiseNotice(const QString& text)
+void ScreenModel::raiseNotice(const QString& text, NoticeCenter::Tone tone)
 {
-    emit notice(text);
+    emit notice(text, int(tone));
 }
 
 void ScreenModel::setStatus(Status status, QVariantMap error, QString errorText)

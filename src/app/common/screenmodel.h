@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/common/noticecenter.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -42,8 +44,8 @@ signals:
     void statusChanged();
     // A failure to show once, classified: {icon, title, message, retry}.
     void errorRaised(const QVariantMap& info);
-    // A plain message to show once.
-    void notice(const QString& text);
+    // A message to show once, in the colour of `tone` (a NoticeCenter::Tone).
+    void notice(const QString& text, int tone);
 
 protected:
     void setReady();
@@ -55,7 +57,7 @@ protected:
     // Reports a failure of an action (the content stays as it is).
     void raiseError(const ErrorInfo& info);
     void raiseError(const std::exception_ptr& error);
-    void raiseNotice(const QString& text);
+    void raiseNotice(const QString& text, NoticeCenter::Tone tone = NoticeCenter::Tone::Plain);
 
 private:
     void setStatus(Status status, QVariantMap error, QString errorText);

@@ -24,6 +24,12 @@ void ApiKeyNotifier::setState(AsyncValue<QString> state)
     emit changed();
 }
 
+void ApiKeyNotifier::reload()
+{
+    setState(AsyncValue<QString>::loading());
+    load();
+}
+
 QCoro::Task<void> ApiKeyNotifier::load()
 {
     QPointer<ApiKeyNotifier> self(this);

@@ -19,6 +19,8 @@ public:
     explicit ApiKeyNotifier(SecureStorage& storage, QObject* parent = nullptr);
 
     const AsyncValue<QString>& state() const { return m_state; }
+    // Reads the key again (after a failed read): loading, then the key or the error.
+    void reload();
 
     // Writes the key (an empty one too: there is no separate delete), then shows it. A failed
     // write throws and changes nothing.

@@ -1,6 +1,7 @@
 #include "classifyerror.h"
 
 #include "core/errors/failure.h"
+#include "core/errors/securestorageexception.h"
 
 #include <QStringList>
 
@@ -104,6 +105,13 @@ ErrorInfo classifyError(const std::exception& error)
 {
     if (const auto* failure = dynamic_cast<const Failure*>(&error))
         return classifyFailure(*failure);
+    if (dynamic_cast<const SecureStorageException*>(&error)) {
+        return { ErrorIcon::KeyOff, QStringLiteral("Secret Store Unavailable"),
+            QStringLiteral("Loomwell keeps API keys only in the system's secret store (keyring), "
+                           "and it is missing or locked. Unlock or install a keyring, then try "
+                           "again."),
+            true };
+    }
     return classifyError(QString::fromUtf8(error.what()));
 }
 

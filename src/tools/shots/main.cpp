@@ -188,6 +188,21 @@ int main(int argc, char* argv[])
                 failures += saved ? 0 : 1;
             };
             picture(shot.name);
+            if (home && shot.homeTab >= 0) {
+                // A home tab's sheets and dialogs: each opened, pictured and closed again.
+                QObject* homeScreen = currentScreen(window);
+                QObject* tab
+                    = homeScreen ? homeScreen->property("currentTab").value<QObject*>() : nullptr;
+                for (const QString& surface : surfacesOf(tab)) {
+                    QVariant opened;
+                    QMetaObject::invokeMethod(tab, "openSurface", Q_RETURN_ARG(QVariant, opened),
+                        Q_ARG(QVariant, surface));
+                    settle(parser.value(settleOption).toInt());
+                    picture(shot.name + QLatin1Char('-') + surface);
+                    QTest::keyClick(window, Qt::Key_Escape);
+                    settle(400);
+                }
+            }
             if (!home) {
                 // Each surface on a fresh page, so none shows through another.
                 for (const QString& surface : surfacesOf(currentScreen(window))) {

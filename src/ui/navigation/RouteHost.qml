@@ -85,7 +85,14 @@ StackView {
     Shortcut {
         sequences: [StandardKey.Back, "Esc"]
         enabled: host.depth > 1
-        onActivated: host.pop()
+        onActivated: {
+            // The page decides how it leaves (a settings screen saves first).
+            const screen = host.currentItem ? host.currentItem.screenItem : null;
+            if (screen && typeof screen.goBack === "function")
+                screen.goBack();
+            else
+                host.pop();
+        }
     }
 
     Component {

@@ -134,9 +134,16 @@ QVariantList Theme::themes()
 {
     QVariantList list;
     for (LoomwellThemeId id : LoomwellThemeIds::all()) {
+        // Each theme's own colours, for pickers that draw every theme in itself.
+        const LoomwellThemeData& theme = LoomwellThemeData::fromId(id);
         list << QVariantMap { { QStringLiteral("id"), LoomwellThemeIds::name(id) },
-            { QStringLiteral("name"),
-                QString::fromLatin1(LoomwellThemeData::fromId(id).displayName) } };
+            { QStringLiteral("name"), QString::fromLatin1(theme.displayName) },
+            { QStringLiteral("scaffoldBg"), color(theme.palette.scaffoldBg) },
+            { QStringLiteral("surfaceBg"), color(theme.palette.surfaceBg) },
+            { QStringLiteral("primaryGold"), color(theme.palette.primaryGold) },
+            { QStringLiteral("secondaryAmber"), color(theme.palette.secondaryAmber) },
+            { QStringLiteral("textPrimary"), color(theme.palette.textPrimary) },
+            { QStringLiteral("border"), color(theme.palette.border) } };
     }
     return list;
 }

@@ -10,6 +10,7 @@ Popup {
 
     property string title
     property real maxHeightRatio: 0.85
+    property color sheetColor: Theme.surfaceBg
     default property alias content: body.data
     // The most the content may take before it has to scroll.
     readonly property real availableBodyHeight: (parent ? parent.height * maxHeightRatio : 600) - header.implicitHeight - 8
@@ -51,13 +52,13 @@ Popup {
     }
 
     background: Rectangle {
-        color: Theme.surfaceBg
+        color: sheet.sheetColor
         radius: 16
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 16
-            color: Theme.surfaceBg
+            color: sheet.sheetColor
         }
     }
 

@@ -29,8 +29,9 @@ Popup {
 
     Connections {
         target: App.notices
-        function onRaised(icon, title, message, failure, durationMs) {
-            snackbar.showDetailed(icon, title, message, failure ? Theme.error : Theme.elevatedBg, durationMs)
+        function onRaised(icon, title, message, tone, durationMs) {
+            const colours = [Theme.elevatedBg, Theme.success, Theme.warning, Theme.error]
+            snackbar.showDetailed(icon, title, message, colours[tone] || Theme.elevatedBg, durationMs)
             host.open()
         }
     }

@@ -54,15 +54,25 @@ void TestWindowServices::noticesCarryTheirKind()
     notices.showFailure(QStringLiteral("Failed to export chat"), 0);
     notices.showError(QStringLiteral("key_off"), QStringLiteral("Authentication Failed"),
         QStringLiteral("Your API key was rejected."));
-    QCOMPARE(raised.size(), 3);
-    // icon, title, message, failure, duration
+    notices.showSuccess(QStringLiteral("Settings saved"));
+    notices.showWarning(QStringLiteral("No models returned."), 4000);
+    QCOMPARE(raised.size(), 5);
+    // icon, title, message, tone, duration
+    constexpr int plain = int(NoticeCenter::Tone::Plain);
+    constexpr int success = int(NoticeCenter::Tone::Success);
+    constexpr int warning = int(NoticeCenter::Tone::Warning);
+    constexpr int failure = int(NoticeCenter::Tone::Failure);
     QCOMPARE(
-        raised.at(0), (QList<QVariant> { QString(), QString(), "Chat exported", false, 4000 }));
+        raised.at(0), (QList<QVariant> { QString(), QString(), "Chat exported", plain, 4000 }));
     QCOMPARE(raised.at(1),
-        (QList<QVariant> { QString(), QString(), "Failed to export chat", true, 4000 }));
+        (QList<QVariant> { QString(), QString(), "Failed to export chat", failure, 4000 }));
     QCOMPARE(raised.at(2),
         (QList<QVariant> {
-            "key_off", "Authentication Failed", "Your API key was rejected.", true, 8000 }));
+            "key_off", "Authentication Failed", "Your API key was rejected.", failure, 8000 }));
+    QCOMPARE(
+        raised.at(3), (QList<QVariant> { QString(), QString(), "Settings saved", success, 4000 }));
+    QCOMPARE(raised.at(4),
+        (QList<QVariant> { QString(), QString(), "No models returned.", warning, 4000 }));
 }
 
 QTEST_GUILESS_MAIN(TestWindowServices)

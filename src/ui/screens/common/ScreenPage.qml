@@ -31,6 +31,11 @@ FocusScope {
     property string emptyMessage
     // What stands in while the view model loads.
     property Component loadingPlaceholder: ShimmerListLoading {}
+    // What stands in when it failed, in place of the error state with its retry.
+    property Component errorPlaceholder: null
+    // Runs before the page closes by its back arrow or the back key: called with a function
+    // that closes the page, which it calls once the page may go (after saving, say).
+    property var leaveGuard: null
     // How far the window's notices keep from the bottom while this page shows.
     property real noticeInset: 0
     // The sheets, dialogs and menus this page opens, by name, each with the function that
@@ -50,8 +55,8 @@ FocusScope {
         function onErrorRaised(info) {
             App.notices.showError(info.icon, info.title, info.message, 8000)
         }
-        function onNotice(text) {
-            App.notices.show(text, 4000)
+        function onNotice(text, tone) {
+            App.notices.showInTone(text, tone, 4000)
         }
     }
 
@@ -66,7 +71,7 @@ FocusScope {
             title: page.title
             titleContent: page.titleContent
             canGoBack: page.canGoBack
-            onBack: Navigation.pop()
+            onBack: page.goBack()
         }
 
         Item {
@@ -84,7 +89,13 @@ FocusScope {
                 id: errorState
                 objectName: "screenError"
                 anchors.fill: parent
-                visible: page.status === ScreenModel.Error
+                visible: page.status === ScreenModel.Error && !page.errorPlaceholder
+            }
+
+            Loader {
+                anchors.fill: parent
+                active: page.status === ScreenModel.Error && !!page.errorPlaceholder
+                sourceComponent: page.errorPlaceholder
             }
 
             EmptyStateWidget {
@@ -103,6 +114,14 @@ FocusScope {
                 visible: page.ready && !page.empty
             }
         }
+    }
+
+    // Closes the page as its back arrow does, through the leave guard when there is one.
+    function goBack() {
+        if (typeof leaveGuard === "function")
+            leaveGuard(() => Navigation.pop())
+        else
+            Navigation.pop()
     }
 
     // Opens one of `surfaces`; false when the page has no such surface.

@@ -11,6 +11,11 @@ Item {
     property var route
 
     objectName: "homeScreen"
+    // The screen of the tab shown.
+    readonly property Item currentTab: {
+        const loader = tabRepeater.itemAt(tabStack.currentIndex)
+        return loader ? loader.item : null
+    }
 
     readonly property var tabs: [
         {
@@ -57,6 +62,7 @@ Item {
             }
 
             Repeater {
+                id: tabRepeater
                 model: home.tabs
                 Loader {
                     required property var modelData

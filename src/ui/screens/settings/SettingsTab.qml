@@ -11,9 +11,12 @@ ScreenPage {
     readonly property var settings: App.settings
 
     objectName: "settingsHub"
+    surfaces: ({
+            "support": () => supportSheet.open()
+        })
     title: "Settings"
     canGoBack: false
-    viewModel: SettingsHubModel {}
+    viewModel: SettingsScreenModel {}
     loadingPlaceholder: Item {
         ProgressRing {
             anchors.centerIn: parent
@@ -21,6 +24,7 @@ ScreenPage {
     }
 
     Flickable {
+        objectName: "settingsHubList"
         anchors.fill: parent
         contentHeight: sections.implicitHeight + 24
         clip: true
@@ -124,6 +128,7 @@ ScreenPage {
                 }
                 SettingsEntry {
                     iconName: "favorite"
+                    objectName: "settingsCredits"
                     title: "Credits"
                     subtitle: "The people behind Loomwell"
                     route: "credits"
@@ -133,8 +138,13 @@ ScreenPage {
                     iconName: "volunteer_activism"
                     title: "Support Loomwell"
                     subtitle: "Help me keep building"
+                    action: () => supportSheet.open()
                 }
             }
         }
+    }
+
+    SupportSheet {
+        id: supportSheet
     }
 }

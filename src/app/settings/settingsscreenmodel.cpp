@@ -1,19 +1,19 @@
-#include "app/settings/settingshubmodel.h"
+#include "app/settings/settingsscreenmodel.h"
 
 #include "app/appcontext.h"
 #include "app/settings/settingsnotifier.h"
 
-SettingsHubModel::SettingsHubModel(AppContext* context, QObject* parent)
+SettingsScreenModel::SettingsScreenModel(AppContext* context, QObject* parent)
     : ScreenModel(context, parent)
 {
     if (!context)
         return;
-    connect(
-        &context->settingsNotifier(), &SettingsNotifier::changed, this, &SettingsHubModel::follow);
+    connect(&context->settingsNotifier(), &SettingsNotifier::changed, this,
+        &SettingsScreenModel::follow);
     follow();
 }
 
-void SettingsHubModel::follow()
+void SettingsScreenModel::follow()
 {
     const auto& state = context()->settingsNotifier().state();
     if (state.hasValue())
@@ -24,7 +24,7 @@ void SettingsHubModel::follow()
         setLoading();
 }
 
-void SettingsHubModel::reload()
+void SettingsScreenModel::reload()
 {
     if (context())
         context()->settingsNotifier().reload();
