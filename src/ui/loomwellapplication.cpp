@@ -54,7 +54,8 @@ bool LoomwellApplication::start(const QString& location)
     if (QQuickStyle::name() != QLatin1String("Basic"))
         QQuickStyle::setStyle(QStringLiteral("Basic"));
     QDir().mkpath(QFileInfo(m_databasePath).absolutePath());
-    m_context = std::make_unique<AppContext>(std::make_unique<AppDatabase>(m_databasePath));
+    m_context = std::make_unique<AppContext>(
+        std::make_unique<AppDatabase>(m_databasePath), std::move(m_platform));
     m_context->setFilePicker(std::make_unique<QmlFilePicker>([this] { return window(); }));
 
     // Open and upgrade first, so a broken file is reported as such and never hidden behind the

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/appcontext.h"
 #include "appbridge.h"
 #include "core/constants/loomwellthemeid.h"
+#include "core/platform/securestorage.h"
 #include "navigation.h"
 #include "screens/chat/chattext.h"
 #include "theme/theme.h"
@@ -12,7 +14,6 @@
 
 #include <memory>
 
-class AppContext;
 class QQuickWindow;
 
 // Start-up and the life of the window. start() opens (and creates or upgrades) the database,
@@ -32,6 +33,9 @@ public:
     // table, e.g. "/chat/12"), its screen opens over the home screen, as if the user had gone
     // there.
     bool start(const QString& location = {});
+    // The outside parts to use instead of the real ones (a secret store of its own, say); set
+    // before start().
+    void setPlatform(AppContext::Platform platform) { m_platform = std::move(platform); }
 
     QString databasePath() const { return m_databasePath; }
     AppContext& context() const { return *m_context; }
@@ -51,6 +55,7 @@ private:
     AppBridge m_bridge;
     ChatText m_chatText;
     Navigation m_navigation;
+    AppContext::Platform m_platform;
     std::unique_ptr<AppContext> m_context;
     // Last, so the views go before the objects they bind to.
     std::unique_ptr<QQmlApplicationEngine> m_engine;

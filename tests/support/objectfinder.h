@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QObject>
 #include <QQuickItem>
 #include <QString>
@@ -27,4 +29,28 @@ inline QObject* findByName(QObject* root, const QString& name)
         }
     }
     return nullptr;
+}
+
+// The screen of the page on top of the window's route stack.
+inline QObject* currentScreen(QObject* window)
+{
+    QObject* host = findByName(window, QStringLiteral("routeHost"));
+    QObject* page = host ? host->property("currentItem").value<QObject*>() : nullptr;
+    return page ? page->property("screenItem").value<QObject*>() : nullptr;
+}
+
+// Types `text` into a text field (a LoomwellTextField's editor, or the field itself) as one
+// input-method commit, which the field takes as the user's edit, replacing what it held.
+inline void commitText(QObject* field, const QString& text)
+{
+    auto* input = field ? field->property("input").value<QQuickItem*>() : nullptr;
+    if (!input)
+        input = qobject_cast<QQuickItem*>(field);
+    if (!input)
+        return;
+    input->forceActiveFocus();
+    QMetaObject::invokeMethod(input, "selectAll");
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(input, &commit);
 }

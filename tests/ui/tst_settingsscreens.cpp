@@ -12,7 +12,6 @@
 #include "ui/loomwellapplication.h"
 #include "warningcollector.h"
 
-#include <QInputMethodEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -37,7 +36,7 @@ private:
     void startApp();
     QObject* find(const QString& name) const { return findByName(m_app->window(), name); }
     QQuickItem* item(const QString& name) const { return qobject_cast<QQuickItem*>(find(name)); }
-    QObject* currentScreen() const;
+    QObject* currentScreen() const { return ::currentScreen(m_app->window()); }
     void open(const QString& location, const QString& screenName);
     // Clicks the item of that name, the one inside `root` when given.
     void click(const QString& name, QObject* root = nullptr);
@@ -78,13 +77,6 @@ void TestSettingsScreens::startApp()
     QTRY_VERIFY(m_app->context().settingsNotifier().state().hasValue());
 }
 
-QObject* TestSettingsScreens::currentScreen() const
-{
-    QObject* host = find(QStringLiteral("routeHost"));
-    QObject* page = host ? host->property("currentItem").value<QObject*>() : nullptr;
-    return page ? page->property("screenItem").value<QObject*>() : nullptr;
-}
-
 void TestSettingsScreens::open(const QString& location, const QString& screenName)
 {
     m_app->navigation().push(location);
@@ -116,18 +108,7 @@ void TestSettingsScreens::longPress(const QString& name)
 void TestSettingsScreens::typeInto(QObject* field, const QString& text)
 {
     QVERIFY(field);
-    auto* input = field->property("input").value<QQuickItem*>();
-    if (!input)
-        input = qobject_cast<QQuickItem*>(field);
-    QVERIFY(input);
-    input->forceActiveFocus();
-    QTRY_VERIFY(input->hasActiveFocus());
-    QMetaObject::invokeMethod(input, "selectAll");
-    // The text arrives as one input-method commit, as from a keyboard's composer: an edit by the
-    // user, like typing, in one event instead of one per letter.
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QCoreApplication::sendEvent(input, &commit);
+    commitText(field, text);
     if (text.isEmpty())
         QTest::keyClick(m_app->window(), Qt::Key_Backspace);
 }

@@ -3,12 +3,12 @@
 #include "app/appcontext.h"
 #include "app/keychainsecurestorage.h"
 #include "app/settings/settingsnotifier.h"
+#include "core/platform/nokeysecurestorage.h"
 #include "core/utils/blockingwait.h"
 #include "core/utils/classifyerror.h"
 #include "data/api/canceltoken.h"
 #include "domain/services/chatcontextresolver.h"
 #include "domain/services/chatservice.h"
-#include "nokeysecurestorage.h"
 
 #include <QEventLoop>
 

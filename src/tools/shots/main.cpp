@@ -8,6 +8,7 @@
 // home-settings, one for each tab of the home screen. Every sheet, dialog and menu a page names
 // in its `surfaces` is pictured too, as DIR/<theme>/<route name>-<surface>.png.
 #include "core/constants/loomwellthemeid.h"
+#include "core/platform/nokeysecurestorage.h"
 #include "core/router/routetable.h"
 #include "core/utils/blockingwait.h"
 #include "data/database/appdatabase.h"
@@ -156,6 +157,10 @@ int main(int argc, char* argv[])
     }
 
     LoomwellApplication loomwell(documents.path());
+    // Pictures never touch the desktop's keyring: no key is read (and none shown).
+    AppContext::Platform platform;
+    platform.secureStorage = std::make_unique<NoKeySecureStorage>();
+    loomwell.setPlatform(std::move(platform));
     if (!loomwell.start())
         return 1;
     QQuickWindow* window = loomwell.window();

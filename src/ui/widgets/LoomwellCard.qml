@@ -33,12 +33,7 @@ Rectangle {
         visible: touch.enabled
     }
 
-    Item {
-        id: holder
-        anchors.fill: parent
-        anchors.margins: card.padding
-    }
-
+    // Below the content, so buttons inside the card take their own presses.
     MouseArea {
         id: touch
         anchors.fill: parent
@@ -52,5 +47,11 @@ Rectangle {
             else
                 mouse.accepted = false
         }
+    }
+
+    Item {
+        id: holder
+        anchors.fill: parent
+        anchors.margins: card.padding
     }
 }
