@@ -4,7 +4,9 @@
 #include <QInputMethodEvent>
 #include <QObject>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
+#include <QTest>
 
 // The first object called `name` under `root`, through child objects and child items alike
 // (popups and the items of views hang off visual parents that do not own them).
@@ -53,4 +55,15 @@ inline void commitText(QObject* field, const QString& text)
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QCoreApplication::sendEvent(input, &commit);
+}
+
+// Clicks the centre of the item called `name` under `root` once it is there and visible.
+inline void clickNamed(QQuickWindow* window, QObject* root, const QString& name)
+{
+    QQuickItem* target = nullptr;
+    QTRY_VERIFY2(
+        (target = qobject_cast<QQuickItem*>(findByName(root, name))) && target->isVisible(),
+        qPrintable(name));
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
 }

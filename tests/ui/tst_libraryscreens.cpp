@@ -29,7 +29,10 @@ private:
     QQuickItem* item(const QString& name) const { return qobject_cast<QQuickItem*>(find(name)); }
     QObject* currentScreen() const { return ::currentScreen(m_app->window()); }
     void waitForScreen(const QString& name);
-    void click(const QString& name, QObject* root = nullptr);
+    void click(const QString& name, QObject* root = nullptr)
+    {
+        clickNamed(m_app->window(), root ? root : m_app->window(), name);
+    }
     void typeInto(const QString& name, const QString& text);
     QList<PersonaEntity> personas()
     {
@@ -61,16 +64,6 @@ void TestLibraryScreens::waitForScreen(const QString& name)
 {
     QTRY_VERIFY(currentScreen() && currentScreen()->objectName() == name);
     QTest::qWait(400);
-}
-
-void TestLibraryScreens::click(const QString& name, QObject* root)
-{
-    QQuickItem* target = nullptr;
-    QTRY_VERIFY2((target = qobject_cast<QQuickItem*>(root ? findByName(root, name) : find(name)))
-            && target->isVisible(),
-        qPrintable(name));
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, centre.toPoint());
 }
 
 void TestLibraryScreens::typeInto(const QString& name, const QString& text)

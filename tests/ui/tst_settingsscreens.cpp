@@ -39,7 +39,10 @@ private:
     QObject* currentScreen() const { return ::currentScreen(m_app->window()); }
     void open(const QString& location, const QString& screenName);
     // Clicks the item of that name, the one inside `root` when given.
-    void click(const QString& name, QObject* root = nullptr);
+    void click(const QString& name, QObject* root = nullptr)
+    {
+        clickNamed(m_app->window(), root ? root : m_app->window(), name);
+    }
     void longPress(const QString& name);
     // Replaces the text of a form field (a LoomwellTextField or a plain text field) by typing.
     void typeInto(const QString& name, const QString& text) { typeInto(find(name), text); }
@@ -82,16 +85,6 @@ void TestSettingsScreens::open(const QString& location, const QString& screenNam
     m_app->navigation().push(location);
     QTRY_VERIFY(currentScreen() && currentScreen()->objectName() == screenName);
     settle();
-}
-
-void TestSettingsScreens::click(const QString& name, QObject* root)
-{
-    QQuickItem* target = nullptr;
-    QTRY_VERIFY2((target = qobject_cast<QQuickItem*>(root ? findByName(root, name) : find(name)))
-            && target->isVisible(),
-        qPrintable(name));
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, centre.toPoint());
 }
 
 void TestSettingsScreens::longPress(const QString& name)
