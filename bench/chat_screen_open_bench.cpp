@@ -7,6 +7,7 @@
 #include "data/database/daos/messagesdao.h"
 #include "domain/entities/characterentity.h"
 #include "domain/repositories/characterrepository.h"
+#include "framewait.h"
 #include "ui/loomwellapplication.h"
 #include "ui/navigation.h"
 
@@ -26,6 +27,8 @@
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(LoomwellPlugin)
+
+using namespace FrameWait;
 
 namespace {
 
@@ -70,17 +73,6 @@ qint64 buildChat(AppContext& context)
         db::ChatsCompanion::insert(character), messages, alternatives));
 }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root->objectName() == name && root->isVisible())
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The newest message's row, when it is made and lies inside the list's visible area. Only the
 // list's rows are looked at, so that the check costs the frames it watches next to nothing.
 bool newestShown(QQuickItem* list)
@@ -98,34 +90,6 @@ bool newestShown(QQuickItem* list)
         return shown.height() > 0 && shown.top() >= 0 && shown.bottom() <= list->height() + 1;
     }
     return false;
-}
-
-// Runs the event loop until `done` holds after a swapped frame, or for at most 20 seconds. While
-// it does not hold, each frame asks for the next one: an idle window draws no frames of its own,
-// and a check that waits for one would wait for the time-out.
-void runUntilFrame(QQuickWindow* window, const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    const auto connection = QObject::connect(
-        window, &QQuickWindow::frameSwapped, &loop,
-        [&] {
-            if (done())
-                loop.quit();
-            else
-                window->update();
-        },
-        Qt::QueuedConnection);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    window->update();
-    loop.exec();
-    QObject::disconnect(connection);
-}
-
-void pause(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 } // namespace

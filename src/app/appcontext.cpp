@@ -3,6 +3,7 @@
 #include "app/chat/chatnotifier.h"
 #include "app/chat/ghostwritingnotifier.h"
 #include "app/keychainsecurestorage.h"
+#include "app/library/galleryquery.h"
 #include "app/settings/apikeynotifier.h"
 #include "app/settings/apipresetsnotifier.h"
 #include "app/settings/reduceanimationsnotifier.h"
@@ -81,6 +82,7 @@ AppContext::AppContext(std::unique_ptr<AppDatabase> database, Platform platform,
             ghostwritingService(), chatId, settingsNotifier(), messagesDao());
     })
 {
+    m_galleryQuery = std::make_unique<GalleryQuery>();
     if (!m_secureStorage)
         m_secureStorage = std::make_unique<KeychainSecureStorage>();
     if (!m_apiClientFactory) {

@@ -49,6 +49,7 @@ class LorebookImportService;
 class ChatImportService;
 class ChatExportService;
 class ChatStarter;
+struct GalleryQuery;
 class ChatService;
 class SummaryService;
 class GhostwritingService;
@@ -120,6 +121,8 @@ public:
     // dialog counts as cancelled. Set it before the first import or export service is used:
     // they are built with the picker there is at that moment.
     void setFilePicker(std::unique_ptr<FilePicker> picker);
+    // The picker set above, or none.
+    FilePicker* filePicker() const { return m_filePicker.get(); }
 
     // Import and export. Avatars are copied into the folder `avatars` beside the database.
     QString avatarsDirectory() const;
@@ -129,6 +132,9 @@ public:
     ChatExportService& chatExportService() const;
     // Starting a chat with a character, as the character sheet does.
     ChatStarter& chatStarter() const;
+
+    // The gallery's search text and sort order, kept while the app runs.
+    GalleryQuery& galleryQuery() const { return *m_galleryQuery; }
 
     // The client for the configured endpoint. It is rebuilt only when the base URL or the
     // provider changes; other settings (model, temperature, ...) are read per request.
@@ -211,6 +217,7 @@ private:
     mutable std::unique_ptr<ChatImportService> m_chatImportService;
     mutable std::unique_ptr<ChatExportService> m_chatExportService;
     mutable std::unique_ptr<ChatStarter> m_chatStarter;
+    std::unique_ptr<GalleryQuery> m_galleryQuery;
 
     mutable std::shared_ptr<OpenAIClient> m_apiClient;
     mutable std::shared_ptr<SummaryService> m_summaryService;

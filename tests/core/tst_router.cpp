@@ -162,7 +162,7 @@ void TestRouter::locationsNameTheirScreen_data()
                           << "home/HomeScreen.qml";
     QTest::newRow("a chat") << "/chat/12"
                             << "chat/ChatScreen.qml";
-    QTest::newRow("a route without a screen yet") << "/lorebooks"
+    QTest::newRow("a route without a screen yet") << "/prompts"
                                                   << "common/ComingSoonScreen.qml";
     QTest::newRow("no route") << "/nowhere"
                               << "common/NotFoundScreen.qml";

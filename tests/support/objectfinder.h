@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QObject>
@@ -57,13 +59,37 @@ inline void commitText(QObject* field, const QString& text)
     QCoreApplication::sendEvent(input, &commit);
 }
 
-// Clicks the centre of the item called `name` under `root` once it is there and visible.
+// Scrolls the nearest Flickable around `item` so that the item is in its view, as a user
+// would before touching it.
+inline void scrollIntoView(QQuickItem* item)
+{
+    for (QQuickItem* parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        if (!parent->inherits("QQuickFlickable"))
+            continue;
+        QQuickItem* content = parent->property("contentItem").value<QQuickItem*>();
+        if (!content)
+            return;
+        const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal viewTop = parent->property("contentY").toReal();
+        if (top >= viewTop && top + item->height() <= viewTop + parent->height())
+            return;
+        const qreal most = std::max<qreal>(
+            0, parent->property("contentHeight").toReal() - parent->height());
+        parent->setProperty("contentY", std::clamp<qreal>(top - 16, 0, most));
+        QTest::qWait(50);
+        return;
+    }
+}
+
+// Clicks the centre of the item called `name` under `root` once it is there and visible,
+// scrolled into view first.
 inline void clickNamed(QQuickWindow* window, QObject* root, const QString& name)
 {
     QQuickItem* target = nullptr;
     QTRY_VERIFY2(
         (target = qobject_cast<QQuickItem*>(findByName(root, name))) && target->isVisible(),
         qPrintable(name));
+    scrollIntoView(target);
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
 }

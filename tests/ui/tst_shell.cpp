@@ -158,7 +158,7 @@ void TestShell::locationsOpenTheirScreensAndKeepThePageBelow()
     };
     for (const Case& c : { Case { "/chat/12", "chatScreen" }, Case { "/chat/0", "notFoundScreen" },
              Case { "/chat/abc", "notFoundScreen" },
-             Case { "/lorebooks/5/entries/edit?entryId=x", "comingSoonScreen" } }) {
+             Case { "/lorebooks/5/entries/edit?entryId=x", "lorebookEntryEditScreen" } }) {
         navigation.push(QString::fromLatin1(c.location));
         QTRY_COMPARE(navigation.depth(), 2);
         QCOMPARE(navigation.currentLocation(), QString::fromLatin1(c.location));

@@ -1,6 +1,7 @@
 #include "screenmodel.h"
 
 #include "app/appcontext.h"
+#include "app/common/livelistmodelbase.h"
 #include "core/utils/classifyerror.h"
 #include "core/utils/errorinfomap.h"
 
@@ -59,4 +60,18 @@ void ScreenModel::setStatus(Status status, QVariantMap error, QString errorText)
 AppContext* ScreenModel::context() const
 {
     return m_context;
+}
+
+void ScreenModel::followList(LiveListModelBase* list)
+{
+    const auto follow = [this, list] {
+        if (!list->error().isEmpty())
+            setFailed(list->errorException(), list->error());
+        else if (list->loading())
+            setLoading();
+        else
+            setReady();
+    };
+    connect(list, &LiveListModelBase::loadingChanged, this, follow);
+    connect(list, &LiveListModelBase::errorChanged, this, follow);
 }

@@ -9,6 +9,8 @@
 
 #include <exception>
 
+class LiveListModelBase;
+
 class AppContext;
 struct ErrorInfo;
 
@@ -53,6 +55,8 @@ protected:
     // The content could not be loaded: the page shows the error state with its retry.
     void setFailed(const std::exception_ptr& error, const QString& errorText);
     void setFailed(const QString& errorText);
+    // Keeps the status in step with a list's: loading while it loads, failed while it fails.
+    void followList(LiveListModelBase* list);
 
     // Reports a failure of an action (the content stays as it is).
     void raiseError(const ErrorInfo& info);

@@ -18,8 +18,7 @@ PersonasModel::PersonasModel(AppContext* context, QObject* parent)
           },
           [](const PersonaEntity& p) { return p.id(); }, this))
 {
-    connect(m_list, &LiveListModelBase::loadingChanged, this, &PersonasModel::follow);
-    connect(m_list, &LiveListModelBase::errorChanged, this, &PersonasModel::follow);
+    followList(m_list);
     connect(m_list, &LiveListModelBase::emptyChanged, this, &PersonasModel::emptyChanged);
     if (context)
         m_list->watch(context->personaRepository().watchAllPersonas());
@@ -28,16 +27,6 @@ PersonasModel::PersonasModel(AppContext* context, QObject* parent)
 QAbstractItemModel* PersonasModel::personas()
 {
     return m_list;
-}
-
-void PersonasModel::follow()
-{
-    if (!m_list->error().isEmpty())
-        setFailed(m_list->errorException(), m_list->error());
-    else if (m_list->loading())
-        setLoading();
-    else
-        setReady();
 }
 
 void PersonasModel::reload()

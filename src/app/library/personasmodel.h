@@ -35,7 +35,6 @@ signals:
     void emptyChanged();
 
 private:
-    void follow();
     QCoro::Task<void> run(QCoro::Task<void> task, QString failure);
 
     LiveListModel<PersonaEntity>* m_list;

@@ -17,4 +17,11 @@ inline constexpr char paprikaAuthorUrl[] = "https://loomwell.app/credits/paprika
 inline constexpr char communityUrl[] = "https://loomwell.app/community";
 inline constexpr char donationUrl[] = "https://loomwell.app/donate";
 
+// Where the gallery's sources sheet sends people for character cards: a recommended
+// collection on a community card site, and the site itself.
+inline constexpr char cardCollectionTitle[] = "Popular Characters on Chub";
+inline constexpr char cardCollectionUrl[] = "https://chub.ai/characters";
+inline constexpr char cardSiteName[] = "Chub";
+inline constexpr char cardSiteUrl[] = "https://chub.ai";
+
 } // namespace ProjectLinks

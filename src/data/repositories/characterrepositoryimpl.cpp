@@ -31,6 +31,11 @@ Watch<CharacterEntity> CharacterRepositoryImpl::watchCharacterById(qint64 id)
         m_dao.watchCharacterById(id), [](const db::Character& row) { return toEntity(row); });
 }
 
+Watch<QHash<qint64, QDateTime>> CharacterRepositoryImpl::watchLastChatted()
+{
+    return m_dao.watchLastChatted();
+}
+
 QCoro::Task<qint64> CharacterRepositoryImpl::createCharacter(CharacterEntity character)
 {
     co_return co_await m_dao.insertCharacter(toNewRow(character));

@@ -12,6 +12,7 @@ public:
     Watch<QList<CharacterEntity>> watchAllCharacters() override;
     QCoro::Task<CharacterEntity> getCharacterById(qint64 id) override;
     Watch<CharacterEntity> watchCharacterById(qint64 id) override;
+    Watch<QHash<qint64, QDateTime>> watchLastChatted() override;
     QCoro::Task<qint64> createCharacter(CharacterEntity character) override;
     QCoro::Task<void> updateCharacter(CharacterEntity character) override;
     QCoro::Task<void> deleteCharacter(qint64 id) override;

@@ -29,6 +29,17 @@ QCoro::Task<QList<LorebookEntity>> LorebookRepositoryImpl::getLorebooksForCharac
     co_return toEntities(co_await m_dao.getLorebooksForCharacter(characterId));
 }
 
+QCoro::Task<std::optional<LorebookEntity>> LorebookRepositoryImpl::getLorebookById(qint64 id)
+{
+    // Lorebooks are few; the whole list is read rather than adding a query of its own.
+    const QList<db::Lorebook> rows = co_await m_dao.getAllLorebooks();
+    for (const db::Lorebook& row : rows) {
+        if (row.id == id)
+            co_return toEntity(row);
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<qint64> LorebookRepositoryImpl::createLorebook(LorebookEntity lorebook)
 {
     co_return co_await m_dao.insertLorebook(toNewRow(lorebook));
@@ -53,6 +64,11 @@ QCoro::Task<QList<LorebookEntryEntity>> LorebookRepositoryImpl::getEntriesForLor
 Watch<QList<LorebookEntryEntity>> LorebookRepositoryImpl::watchEntriesForLorebook(qint64 lorebookId)
 {
     return mapWatch(m_dao.watchEntriesForLorebook(lorebookId), &toEntities<db::LorebookEntry>);
+}
+
+Watch<QHash<qint64, qint64>> LorebookRepositoryImpl::watchEntryCounts()
+{
+    return m_dao.watchEntryCounts();
 }
 
 QCoro::Task<qint64> LorebookRepositoryImpl::createEntry(LorebookEntryEntity entry)

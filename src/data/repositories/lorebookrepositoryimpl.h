@@ -13,11 +13,13 @@ public:
     explicit LorebookRepositoryImpl(LorebooksDao& dao);
     Watch<QList<LorebookEntity>> watchAllLorebooks() override;
     QCoro::Task<QList<LorebookEntity>> getLorebooksForCharacter(qint64 characterId) override;
+    QCoro::Task<std::optional<LorebookEntity>> getLorebookById(qint64 id) override;
     QCoro::Task<qint64> createLorebook(LorebookEntity lorebook) override;
     QCoro::Task<void> updateLorebook(LorebookEntity lorebook) override;
     QCoro::Task<void> deleteLorebook(qint64 id) override;
     QCoro::Task<QList<LorebookEntryEntity>> getEntriesForLorebook(qint64 lorebookId) override;
     Watch<QList<LorebookEntryEntity>> watchEntriesForLorebook(qint64 lorebookId) override;
+    Watch<QHash<qint64, qint64>> watchEntryCounts() override;
     QCoro::Task<qint64> createEntry(LorebookEntryEntity entry) override;
     QCoro::Task<qint64> createLorebookWithEntries(
         LorebookEntity lorebook, QList<LorebookEntryEntity> entries) override;

@@ -3,6 +3,7 @@
 #include "data/database/livequery.h"
 #include "domain/entities/characterentity.h"
 
+#include <QHash>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
@@ -16,6 +17,9 @@ public:
     virtual Watch<QList<CharacterEntity>> watchAllCharacters() = 0;
     virtual QCoro::Task<CharacterEntity> getCharacterById(qint64 id) = 0;
     virtual Watch<CharacterEntity> watchCharacterById(qint64 id) = 0;
+    // For every character with a chat that has messages, the newest last-message time of its
+    // chats.
+    virtual Watch<QHash<qint64, QDateTime>> watchLastChatted() = 0;
     virtual QCoro::Task<qint64> createCharacter(CharacterEntity character) = 0;
     virtual QCoro::Task<void> updateCharacter(CharacterEntity character) = 0;
     virtual QCoro::Task<void> deleteCharacter(qint64 id) = 0;

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(LoomwellPlugin)
@@ -103,8 +104,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption themeOption(QStringLiteral("theme"),
         QStringLiteral("Theme id, or all."), QStringLiteral("ID"), QStringLiteral("all"));
     const QCommandLineOption routeOption(QStringLiteral("route"),
-        QStringLiteral("Location such as /chat/1, or all."), QStringLiteral("PATH"),
-        QStringLiteral("all"));
+        QStringLiteral("Location such as /chat/1, a shot such as home-gallery, or all."),
+        QStringLiteral("PATH"), QStringLiteral("all"));
     const QCommandLineOption seedOption(
         QStringLiteral("seed-demo"), QStringLiteral("Fill the database with demo content."));
     const QCommandLineOption sizeOption(QStringLiteral("size"),
@@ -137,8 +138,14 @@ int main(int argc, char* argv[])
     QList<Shot> shots = allShots();
     if (parser.value(routeOption) != QLatin1String("all")) {
         const QString location = parser.value(routeOption);
+        // A shot's own name (home-gallery, say) picks that shot.
+        const auto named = std::find_if(shots.cbegin(), shots.cend(),
+            [&location](const Shot& shot) { return shot.name == location; });
         const RouteMatch match = RouteTable::match(location);
-        shots = { Shot { match.found() ? match.name : QStringLiteral("notFound"), location } };
+        shots = named != shots.cend()
+            ? QList<Shot> { *named }
+            : QList<Shot> { Shot {
+                match.found() ? match.name : QStringLiteral("notFound"), location } };
     }
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
     const QSize windowSize = size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();

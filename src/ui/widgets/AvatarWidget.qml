@@ -10,6 +10,9 @@ Rectangle {
     property string imagePath
     property string name
     property real size: 48
+    // Keep the decoded picture in the image cache: for lists that show the same avatars again
+    // as they scroll. Off where the file may change under the same name.
+    property bool cached: false
     // Re-checks the file, for when it may have changed on disk while shown.
     function refresh() {
         resolvedUrl = LocalFiles.imageUrl(imagePath)
@@ -41,7 +44,7 @@ Rectangle {
         sourceSize.width: avatar.size * 2
         sourceSize.height: avatar.size * 2
         asynchronous: true
-        cache: false
+        cache: avatar.cached
         smooth: true
         visible: false
     }

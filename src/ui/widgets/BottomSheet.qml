@@ -11,6 +11,11 @@ Popup {
     property string title
     property real maxHeightRatio: 0.85
     property color sheetColor: Theme.surfaceBg
+    property real cornerRadius: 16
+    // A sheet of its own height rather than its content's: this share of the window, which
+    // dragging the handle changes between minHeightRatio and maxHeightRatio. 0: fit the content.
+    property real heightRatio: 0
+    property real minHeightRatio: 0.3
     default property alias content: body.data
     // The most the content may take before it has to scroll.
     readonly property real availableBodyHeight: (parent ? parent.height * maxHeightRatio : 600) - header.implicitHeight - 8
@@ -23,7 +28,7 @@ Popup {
     x: 0
     y: parent ? parent.height - height * revealed : 0
     width: parent ? parent.width : 360
-    height: header.implicitHeight + Math.min(availableBodyHeight, body.childrenRect.height) + 8
+    height: heightRatio > 0 ? (parent ? parent.height * heightRatio : 400) : header.implicitHeight + Math.min(availableBodyHeight, body.childrenRect.height) + 8
     modal: true
     focus: true
     padding: 0
@@ -53,11 +58,11 @@ Popup {
 
     background: Rectangle {
         color: sheet.sheetColor
-        radius: 16
+        radius: sheet.cornerRadius
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
-            height: 16
+            height: sheet.cornerRadius
             color: sheet.sheetColor
         }
     }
@@ -68,14 +73,35 @@ Popup {
             width: parent.width
             spacing: 0
 
-            Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 10
-                Layout.bottomMargin: 10
-                implicitWidth: 36
-                implicitHeight: 4
-                radius: 2
-                color: Theme.textTertiary
+            Item {
+                objectName: "sheetHandle"
+                Layout.fillWidth: true
+                implicitHeight: 24
+
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 36
+                    height: 4
+                    radius: 2
+                    color: Theme.textTertiary
+                }
+
+                // Dragging the handle of a sheet with its own height resizes it.
+                DragHandler {
+                    id: resize
+                    property real startRatio: 0
+                    enabled: sheet.heightRatio > 0 && sheet.parent
+                    target: null
+                    yAxis.enabled: true
+                    xAxis.enabled: false
+                    onActiveChanged: if (active) startRatio = sheet.heightRatio
+                    onTranslationChanged: {
+                        if (!active)
+                            return
+                        const ratio = startRatio - translation.y / sheet.parent.height
+                        sheet.heightRatio = Math.max(sheet.minHeightRatio, Math.min(sheet.maxHeightRatio, ratio))
+                    }
+                }
             }
             ThemedText {
                 visible: sheet.title.length > 0

@@ -1,21 +1,33 @@
 import QtQuick
 import Loomwell
 
-// The round-cornered gold button that floats at a list's bottom right and adds an item.
+// The round-cornered gold button that floats at a list's bottom right and adds an item. A
+// `small` one (48 square, on the surface colour with a gold outline) stands for a second,
+// lesser action; several stack in a Column with `floating` off.
 Rectangle {
     id: button
 
     property string label: "Add"
+    property string iconName: "add"
+    property bool small: false
+    // Anchored to its parent's bottom right corner; off inside a positioner.
+    property bool floating: true
 
     signal clicked
 
-    width: 56
-    height: 56
-    radius: 16
-    anchors.right: parent ? parent.right : undefined
-    anchors.bottom: parent ? parent.bottom : undefined
-    anchors.margins: 16
-    gradient: Gradient {
+    width: small ? 48 : 56
+    height: small ? 48 : 56
+    radius: small ? 12 : 16
+    anchors.right: floating && parent ? parent.right : undefined
+    anchors.bottom: floating && parent ? parent.bottom : undefined
+    anchors.margins: floating ? 16 : 0
+    color: Theme.surfaceBg
+    border.width: small ? 1 : 0
+    border.color: Theme.alpha(Theme.primaryGold, 0.5)
+    gradient: small ? null : goldGradient
+
+    Gradient {
+        id: goldGradient
         orientation: Gradient.Horizontal
         GradientStop {
             position: 0
@@ -32,14 +44,14 @@ Rectangle {
 
     MaterialIcon {
         anchors.centerIn: parent
-        name: "add"
-        size: 28
-        color: Theme.scaffoldBg
+        name: button.iconName
+        size: button.small ? 22 : 28
+        color: button.small ? Theme.primaryGold : Theme.scaffoldBg
     }
 
     InkRipple {
-        radius: 16
-        color: Theme.scaffoldBg
+        radius: button.radius
+        color: button.small ? Theme.primaryGold : Theme.scaffoldBg
         pressed: touch.pressed
         hovered: touch.containsMouse
     }

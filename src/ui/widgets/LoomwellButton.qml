@@ -16,6 +16,8 @@ Button {
     property bool loading: false
     property bool actionEnabled: true
     property bool fullWidth: false
+    // The label's colour while enabled: the error colour for a destructive text button, say.
+    property color textColor: filled ? Theme.scaffoldBg : Theme.primaryGold
 
     readonly property bool filled: variant === "primary" || variant === "gold"
     readonly property bool compact: variant === "text"
@@ -24,7 +26,7 @@ Button {
             const c = Theme.textPrimary
             return Qt.rgba(c.r, c.g, c.b, 0.38)
         }
-        return filled ? Theme.scaffoldBg : Theme.primaryGold
+        return textColor
     }
 
     enabled: actionEnabled && !loading

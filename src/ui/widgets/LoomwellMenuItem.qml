@@ -3,13 +3,14 @@ import QtQuick.Controls
 import Loomwell
 
 // One entry of a LoomwellMenu: an optional icon and a label; `destructive` colours both with
-// the error colour.
+// the error colour, `selected` (the current choice of a menu of options) with the accent.
 MenuItem {
     id: item
 
     property string iconName
     property bool destructive: false
-    readonly property color tint: !enabled ? Theme.textTertiary : destructive ? Theme.error : Theme.textPrimary
+    property bool selected: false
+    readonly property color tint: !enabled ? Theme.textTertiary : destructive ? Theme.error : selected ? Theme.primaryGold : Theme.textPrimary
 
     implicitHeight: 44
     leftPadding: 12
@@ -22,13 +23,15 @@ MenuItem {
             anchors.verticalCenter: parent.verticalCenter
             name: item.iconName
             size: 20
-            color: item.destructive && item.enabled ? Theme.error : !item.enabled ? Theme.textTertiary : Theme.textSecondary
+            color: item.destructive && item.enabled ? Theme.error : !item.enabled ? Theme.textTertiary : item.selected ? Theme.primaryGold : Theme.textSecondary
             visible: item.iconName !== ""
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
-            font: item.font
+            font.family: item.font.family
+            font.pixelSize: item.font.pixelSize
+            font.weight: item.selected ? Font.DemiBold : item.font.weight
             color: item.tint
         }
     }

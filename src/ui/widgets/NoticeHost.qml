@@ -8,6 +8,7 @@ import Loomwell
 Popup {
     id: host
 
+    objectName: "noticeHost"
     parent: Overlay.overlay
     // Above every sheet and dialog, which keep the default stacking.
     z: 1000

@@ -4,6 +4,7 @@
 #include "daosupport.h"
 #include "data/database/appdatabase.h"
 #include "data/database/connection.h"
+#include "data/database/statement.h"
 #include "data/database/tables/tablewriter.h"
 
 namespace {
@@ -41,6 +42,12 @@ Watch<db::Character> CharactersDao::watchCharacterById(qint64 id)
         m_database, { table }, [id](Connection& c) { return getCharacterById(c, id); });
 }
 
+Watch<QHash<qint64, QDateTime>> CharactersDao::watchLastChatted()
+{
+    return watch<QHash<qint64, QDateTime>>(
+        m_database, { QStringLiteral("chats") }, [](Connection& c) { return getLastChatted(c); });
+}
+
 QCoro::Task<qint64> CharactersDao::insertCharacter(db::CharactersCompanion character)
 {
     auto body = [character](Connection& c) { return insertCharacter(c, character); };
@@ -72,6 +79,18 @@ db::Character CharactersDao::getCharacterById(Connection& connection, qint64 id)
     if (!character)
         throw StateError(QStringLiteral("Character %1 does not exist").arg(id));
     return *character;
+}
+
+QHash<qint64, QDateTime> CharactersDao::getLastChatted(Connection& connection)
+{
+    // Time stamps are stored in one fixed-width form, so the greatest text is the newest time.
+    Statement statement = connection.prepare(
+        QStringLiteral("SELECT character_id, MAX(last_message_at) FROM chats"
+                       " WHERE last_message_at IS NOT NULL GROUP BY character_id"));
+    QHash<qint64, QDateTime> times;
+    while (statement.step())
+        times.insert(statement.int64(0), statement.dateTime(1));
+    return times;
 }
 
 qint64 CharactersDao::insertCharacter(

@@ -3,6 +3,7 @@
 #include "daosupport.h"
 #include "data/database/appdatabase.h"
 #include "data/database/connection.h"
+#include "data/database/statement.h"
 #include "data/database/tables/tablewriter.h"
 #include "data/database/transaction.h"
 
@@ -76,6 +77,12 @@ Watch<QList<db::LorebookEntry>> LorebooksDao::watchEntriesForLorebook(qint64 lor
 {
     return watch<QList<db::LorebookEntry>>(m_database, { entriesTable },
         [lorebookId](Connection& c) { return getEntriesForLorebook(c, lorebookId); });
+}
+
+Watch<QHash<qint64, qint64>> LorebooksDao::watchEntryCounts()
+{
+    return watch<QHash<qint64, qint64>>(
+        m_database, { entriesTable }, [](Connection& c) { return getEntryCounts(c); });
 }
 
 QCoro::Task<qint64> LorebooksDao::insertEntry(db::LorebookEntriesCompanion entry)
@@ -168,6 +175,16 @@ QList<db::LorebookEntry> LorebooksDao::getEntriesForLorebook(
     return DaoSupport::selectRows<db::LorebookEntry>(connection,
         QStringLiteral("SELECT * FROM lorebook_entries WHERE lorebook_id = ? ORDER BY id"),
         { lorebookId });
+}
+
+QHash<qint64, qint64> LorebooksDao::getEntryCounts(Connection& connection)
+{
+    QHash<qint64, qint64> counts;
+    Statement statement = connection.prepare(
+        QStringLiteral("SELECT lorebook_id, COUNT(*) FROM lorebook_entries GROUP BY lorebook_id"));
+    while (statement.step())
+        counts.insert(statement.int64(0), statement.int64(1));
+    return counts;
 }
 
 qint64 LorebooksDao::insertEntry(Connection& connection, const db::LorebookEntriesCompanion& entry)

@@ -4,6 +4,7 @@
 #include "data/database/tables/lorebookentriestable.h"
 #include "data/database/tables/lorebookstable.h"
 
+#include <QHash>
 #include <QList>
 #include <qcoro/qcorotask.h>
 
@@ -31,6 +32,8 @@ public:
 
     QCoro::Task<QList<db::LorebookEntry>> getEntriesForLorebook(qint64 lorebookId);
     Watch<QList<db::LorebookEntry>> watchEntriesForLorebook(qint64 lorebookId);
+    // How many entries each lorebook has, by lorebook id; a lorebook without entries is absent.
+    Watch<QHash<qint64, qint64>> watchEntryCounts();
     QCoro::Task<qint64> insertEntry(db::LorebookEntriesCompanion entry);
     QCoro::Task<bool> updateEntry(db::LorebookEntriesCompanion entry);
     // Also removes the entry's active rows in every chat.
@@ -56,6 +59,7 @@ public:
 
     static QList<db::LorebookEntry> getEntriesForLorebook(
         Connection& connection, qint64 lorebookId);
+    static QHash<qint64, qint64> getEntryCounts(Connection& connection);
     static qint64 insertEntry(Connection& connection, const db::LorebookEntriesCompanion& entry);
     static bool updateEntry(Connection& connection, const db::LorebookEntriesCompanion& entry);
     static int deleteEntry(Connection& connection, qint64 entryId);

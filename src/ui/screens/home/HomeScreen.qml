@@ -13,7 +13,8 @@ Item {
     objectName: "homeScreen"
     // The screen of the tab shown.
     readonly property Item currentTab: {
-        const loader = tabRepeater.itemAt(tabStack.currentIndex)
+        // The count, so that the first tab is found once the repeater has made its loaders.
+        const loader = tabRepeater.count > 0 ? tabRepeater.itemAt(tabStack.currentIndex) : null
         return loader ? loader.item : null
     }
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// The credits and support links of the build, for QML.
+// The credits, support and card-source links of the build, for QML.
 class ProjectCredits : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -19,6 +19,10 @@ class ProjectCredits : public QObject {
     Q_PROPERTY(QString paprikaAuthorUrl READ paprikaAuthorUrl CONSTANT)
     Q_PROPERTY(QString communityUrl READ communityUrl CONSTANT)
     Q_PROPERTY(QString donationUrl READ donationUrl CONSTANT)
+    Q_PROPERTY(QString cardCollectionTitle READ cardCollectionTitle CONSTANT)
+    Q_PROPERTY(QString cardCollectionUrl READ cardCollectionUrl CONSTANT)
+    Q_PROPERTY(QString cardSiteName READ cardSiteName CONSTANT)
+    Q_PROPERTY(QString cardSiteUrl READ cardSiteUrl CONSTANT)
 
 public:
     using QObject::QObject;
@@ -43,4 +47,14 @@ public:
     static QString paprikaAuthorUrl() { return QString::fromUtf8(ProjectLinks::paprikaAuthorUrl); }
     static QString communityUrl() { return QString::fromUtf8(ProjectLinks::communityUrl); }
     static QString donationUrl() { return QString::fromUtf8(ProjectLinks::donationUrl); }
+    static QString cardCollectionTitle()
+    {
+        return QString::fromUtf8(ProjectLinks::cardCollectionTitle);
+    }
+    static QString cardCollectionUrl()
+    {
+        return QString::fromUtf8(ProjectLinks::cardCollectionUrl);
+    }
+    static QString cardSiteName() { return QString::fromUtf8(ProjectLinks::cardSiteName); }
+    static QString cardSiteUrl() { return QString::fromUtf8(ProjectLinks::cardSiteUrl); }
 };

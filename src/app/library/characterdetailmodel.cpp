@@ -1,0 +1,170 @@
+#include "app/library/characterdetailmodel.h"
+
+#include "app/appcontext.h"
+#include "core/errors/errordescription.h"
+#include "domain/repositories/characterrepository.h"
+#include "domain/repositories/lorebookrepository.h"
+#include "domain/services/chatstarter.h"
+
+#include <QPointer>
+
+CharacterDetailModel::CharacterDetailModel(AppContext* context, QObject* parent)
+    : ScreenModel(context, parent)
+{
+}
+
+void CharacterDetailModel::setCharacterId(qint64 id)
+{
+    if (id == m_character.id() || id <= 0 || !context())
+        return;
+    setLoading();
+    load(id);
+}
+
+void CharacterDetailModel::setCharacter(const CharacterEntity& character)
+{
+    m_character = character;
+    m_lorebooks.clear();
+    emit characterChanged();
+    emit lorebooksChanged();
+    setReady();
+    if (context())
+        loadLorebooks(character.id());
+}
+
+QCoro::Task<void> CharacterDetailModel::load(qint64 id)
+{
+    QPointer<CharacterDetailModel> self(this);
+    try {
+        CharacterEntity character = co_await context()->characterRepository().getCharacterById(id);
+        if (self)
+            self->setCharacter(character);
+    } catch (...) {
+        if (self)
+            self->setFailed(std::current_exception(),
+                QStringLiteral("Failed to load character: ")
+                    + ErrorDescription::describe(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> CharacterDetailModel::loadLorebooks(qint64 characterId)
+{
+    QPointer<CharacterDetailModel> self(this);
+    LorebookRepository& repository = context()->lorebookRepository();
+    // A failure here shows no lorebooks; the rest of the sheet stands.
+    try {
+        const QList<LorebookEntity> books
+            = co_await repository.getLorebooksForCharacter(characterId);
+        if (!self || self->m_character.id() != characterId)
+            co_return;
+        QVariantList shown;
+        for (const LorebookEntity& book : books)
+            shown.append(QVariantMap {
+                { QStringLiteral("name"), book.name() }, { QStringLiteral("entryCount"), 0 } });
+        m_lorebooks = shown;
+        emit lorebooksChanged();
+        for (qsizetype i = 0; i < books.size(); ++i) {
+            const qint64 bookId = books.at(i).id();
+            const QList<LorebookEntryEntity> entries
+                = co_await repository.getEntriesForLorebook(bookId);
+            if (!self || self->m_character.id() != characterId)
+                co_return;
+            QVariantMap row = m_lorebooks.at(i).toMap();
+            row.insert(QStringLiteral("entryCount"), int(entries.size()));
+            m_lorebooks[i] = row;
+            emit lorebooksChanged();
+        }
+    } catch (...) {
+    }
+}
+
+QVariantList CharacterDetailModel::sections() const
+{
+    const std::pair<const char*, const QString*> texts[] = {
+        { "Description", &m_character.description() },
+        { "Personality", &m_character.personality() },
+        { "Scenario", &m_character.scenario() },
+        { "First Message", &m_character.firstMessage() },
+        { "Example Dialogs", &m_character.exampleDialogs() },
+        { "System Prompt", &m_character.systemPrompt() },
+    };
+    QVariantList shown;
+    for (const auto& [title, text] : texts) {
+        if (!text->trimmed().isEmpty())
+            shown.append(QVariantMap { { QStringLiteral("title"), QString::fromLatin1(title) },
+                { QStringLiteral("text"), *text } });
+    }
+    return shown;
+}
+
+QString CharacterDetailModel::entryCountText(int count)
+{
+    return QString::number(count)
+        + (count == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"));
+}
+
+void CharacterDetailModel::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void CharacterDetailModel::startChat()
+{
+    if (!context() || m_busy || m_character.id() <= 0)
+        return;
+    start(m_character);
+}
+
+QCoro::Task<void> CharacterDetailModel::start(CharacterEntity character)
+{
+    QPointer<CharacterDetailModel> self(this);
+    ChatStarter& starter = context()->chatStarter();
+    setBusy(true);
+    try {
+        const qint64 chatId = co_await starter.startChat(character);
+        if (!self)
+            co_return;
+        setBusy(false);
+        emit chatStarted(chatId);
+    } catch (...) {
+        if (!self)
+            co_return;
+        setBusy(false);
+        raiseNotice(QStringLiteral("Failed to start chat: ")
+                + ErrorDescription::describe(std::current_exception()),
+            NoticeCenter::Tone::Failure);
+    }
+}
+
+void CharacterDetailModel::remove()
+{
+    if (!context() || m_busy || m_character.id() <= 0)
+        return;
+    deleteCharacter(m_character);
+}
+
+QCoro::Task<void> CharacterDetailModel::deleteCharacter(CharacterEntity character)
+{
+    QPointer<CharacterDetailModel> self(this);
+    CharacterRepository& repository = context()->characterRepository();
+    setBusy(true);
+    try {
+        co_await repository.deleteCharacter(character.id());
+        if (!self)
+            co_return;
+        setBusy(false);
+        raiseNotice(QLatin1Char('"') + character.name() + QStringLiteral("\" deleted"),
+            NoticeCenter::Tone::Failure);
+        emit removed();
+    } catch (...) {
+        if (!self)
+            co_return;
+        setBusy(false);
+        raiseNotice(QStringLiteral("Failed to delete character: ")
+                + ErrorDescription::describe(std::current_exception()),
+            NoticeCenter::Tone::Failure);
+    }
+}
