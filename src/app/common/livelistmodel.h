@@ -23,8 +23,9 @@
 //     chats.watch(repository.watchChats());
 //
 // Keys must be unique within a result; a result with a repeated key is shown as it is, by a
-// reset. So is a reordering that would take very many moves (a reversed sort, say): a view
-// redraws that faster than it plays the moves.
+// reset. So is a reordering that would take very many moves (a reversed sort, say), or a result
+// that drops rows from very many places (a search typed into a long list): a view redraws that
+// faster than it plays the moves or removals one by one.
 template <typename Row> class LiveListModel : public LiveListModelBase {
 public:
     struct Role {
@@ -35,6 +36,8 @@ public:
 
     // Past this many steps of comparing rows while working out moves, a result is shown by a reset.
     static constexpr qint64 maxMoveWork = 4'000'000;
+    // Past this many separate runs of rows to remove, a result is shown by a reset.
+    static constexpr qsizetype maxRemovedRuns = 200;
     // The role of the first declared role; the others follow in order.
     static constexpr int firstRole = Qt::UserRole + 1;
 
@@ -114,7 +117,7 @@ private:
         nextRows.reserve(next.size());
         for (qsizetype row = 0; row < next.size(); ++row)
             nextRows.insert(m_key(next.at(row)), row);
-        if (nextRows.size() != next.size()) {
+        if (nextRows.size() != next.size() || removedRuns(nextRows) > maxRemovedRuns) {
             reset(std::move(next));
             return;
         }
@@ -131,6 +134,19 @@ private:
         beginResetModel();
         m_rows = std::move(next);
         endResetModel();
+    }
+
+    // How many contiguous runs of rows the result no longer holds.
+    qsizetype removedRuns(const QHash<qint64, qsizetype>& nextRows) const
+    {
+        qsizetype runs = 0;
+        bool inRun = false;
+        for (const Row& row : m_rows) {
+            const bool missing = !nextRows.contains(m_key(row));
+            runs += missing && !inRun ? 1 : 0;
+            inRun = missing;
+        }
+        return runs;
     }
 
     // Each contiguous run of rows the result no longer holds goes in one step, from the end so

@@ -102,6 +102,17 @@ void TestLiveListModel::appliesChangesAsRowSignals_data()
                                         "move 0-0 before 3", "insert 1-1", "change 2" };
     QTest::newRow("a repeated key")
         << abcd << QStringList { "1:a", "1:b" } << QStringList { "reset" };
+
+    // Every other row of a long list dropped: one reset, not hundreds of removals.
+    QStringList many;
+    QStringList everyOther;
+    for (int id = 1; id <= 2 * (int(ItemModel::maxRemovedRuns) + 1); ++id) {
+        many << QStringLiteral("%1:x").arg(id);
+        if (id % 2 == 0)
+            everyOther << many.last();
+    }
+    QTest::newRow("rows dropped from very many places")
+        << many << everyOther << QStringList { "reset" };
 }
 
 void TestLiveListModel::appliesChangesAsRowSignals()
