@@ -2,6 +2,7 @@
 
 #include "app/chat/chatnotifier.h"
 #include "app/chat/ghostwritingnotifier.h"
+#include "app/chats/chatfiltersnotifier.h"
 #include "app/keychainsecurestorage.h"
 #include "app/library/galleryquery.h"
 #include "app/settings/apikeynotifier.h"
@@ -221,6 +222,14 @@ ApiPresetsNotifier& AppContext::apiPresetsNotifier() const
 {
     return lazily(m_apiPresetsNotifier, [this] {
         return std::make_unique<ApiPresetsNotifier>(settingsRepository(), *m_secureStorage);
+    });
+}
+
+ChatFiltersNotifier& AppContext::chatFiltersNotifier() const
+{
+    return lazily(m_chatFiltersNotifier, [this] {
+        return std::make_unique<ChatFiltersNotifier>(
+            settingsDao(), chatFoldersRepository(), chatTagsRepository());
     });
 }
 

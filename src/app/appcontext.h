@@ -40,6 +40,7 @@ class ReduceAnimationsNotifier;
 class ThemeNotifier;
 class ApiKeyNotifier;
 class ApiPresetsNotifier;
+class ChatFiltersNotifier;
 class SystemPromptResolver;
 class ChatContextResolver;
 class LorebookService;
@@ -110,6 +111,8 @@ public:
     ThemeNotifier& themeNotifier() const;
     ApiKeyNotifier& apiKeyNotifier() const;
     ApiPresetsNotifier& apiPresetsNotifier() const;
+    // The chat list's filter, sort and grouping.
+    ChatFiltersNotifier& chatFiltersNotifier() const;
 
     // The prompt engine.
     SystemPromptResolver& systemPromptResolver() const;
@@ -206,6 +209,7 @@ private:
     std::optional<LoomwellThemeId> m_startTheme;
     mutable std::unique_ptr<ApiKeyNotifier> m_apiKeyNotifier;
     mutable std::unique_ptr<ApiPresetsNotifier> m_apiPresetsNotifier;
+    mutable std::unique_ptr<ChatFiltersNotifier> m_chatFiltersNotifier;
 
     mutable std::unique_ptr<SystemPromptResolver> m_systemPromptResolver;
     mutable std::unique_ptr<ChatContextResolver> m_chatContextResolver;

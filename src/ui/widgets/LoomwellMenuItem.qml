@@ -10,6 +10,9 @@ MenuItem {
     property string iconName
     property bool destructive: false
     property bool selected: false
+    // Leaves the icon's room empty when there is no icon, so that the labels of a menu whose
+    // items come and go with a tick line up.
+    property bool keepIconSpace: false
     readonly property color tint: !enabled ? Theme.textTertiary : destructive ? Theme.error : selected ? Theme.primaryGold : Theme.textPrimary
 
     implicitHeight: 44
@@ -24,7 +27,7 @@ MenuItem {
             name: item.iconName
             size: 20
             color: item.destructive && item.enabled ? Theme.error : !item.enabled ? Theme.textTertiary : item.selected ? Theme.primaryGold : Theme.textSecondary
-            visible: item.iconName !== ""
+            visible: item.iconName !== "" || item.keepIconSpace
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter

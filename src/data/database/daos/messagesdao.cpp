@@ -173,6 +173,12 @@ Watch<QList<db::Message>> MessagesDao::watchMessagesForChat(qint64 chatId)
         [chatId](Connection& c) { return getMessagesForChat(c, chatId); });
 }
 
+Watch<QHash<qint64, QString>> MessagesDao::watchLastMessageStarts(int length)
+{
+    return watch<QHash<qint64, QString>>(m_database, { QStringLiteral("messages") },
+        [length](Connection& c) { return getLastMessageStarts(c, length); });
+}
+
 QCoro::Task<QList<db::Message>> MessagesDao::getLatestMessagesForChat(qint64 chatId, int limit)
 {
     auto body
@@ -349,6 +355,20 @@ QCoro::Task<qint64> MessagesDao::batchInsertChatWithMessages(db::ChatsCompanion 
 }
 
 // --- queries ---------------------------------------------------------------------------------
+
+QHash<qint64, QString> MessagesDao::getLastMessageStarts(Connection& connection, int length)
+{
+    // The newest message of each chat by the (chat_id, sort_order) index.
+    Statement statement = connection.prepare(QStringLiteral(
+        "SELECT m.chat_id, substr(m.content, 1, ?) FROM messages m"
+        " JOIN (SELECT chat_id, MAX(sort_order) AS newest FROM messages GROUP BY chat_id) last"
+        " ON m.chat_id = last.chat_id AND m.sort_order = last.newest"));
+    statement.bindInt64(1, length);
+    QHash<qint64, QString> starts;
+    while (statement.step())
+        starts.insert(statement.int64(0), statement.text(1));
+    return starts;
+}
 
 QList<db::Message> MessagesDao::getMessagesForChat(Connection& connection, qint64 chatId)
 {

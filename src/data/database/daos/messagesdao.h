@@ -61,6 +61,9 @@ public:
     // Queries.
     QCoro::Task<QList<db::Message>> getMessagesForChat(qint64 chatId);
     Watch<QList<db::Message>> watchMessagesForChat(qint64 chatId);
+    // For every chat with messages: the start (up to `length` characters) of its last message,
+    // re-read after every change of the messages.
+    Watch<QHash<qint64, QString>> watchLastMessageStarts(int length);
     // The newest `limit` messages, oldest first: the first page of the chat screen.
     QCoro::Task<QList<db::Message>> getLatestMessagesForChat(qint64 chatId, int limit);
     // Throws StateError when missing.
@@ -110,6 +113,7 @@ public:
     void checkpointAfterImport();
 
     static QList<db::Message> getMessagesForChat(Connection& connection, qint64 chatId);
+    static QHash<qint64, QString> getLastMessageStarts(Connection& connection, int length);
     static QList<db::Message> getLatestMessagesForChat(
         Connection& connection, qint64 chatId, int limit);
     // With a floor: the messages from the floor on, after lowering the floor past `extendBy`

@@ -1,17 +1,154 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Loomwell
 
-// The Chats tab until its screen arrives.
+// The Chats tab: the chats that pass the stored filter, in its order, flat or grouped by
+// folder. A row opens its chat; the app bar sorts, groups and reaches the folder and tag
+// screens.
 ScreenPage {
+    id: screen
+
     property bool active: false
 
+    objectName: "chatsScreen"
     title: "Chats"
     canGoBack: false
+    viewModel: ChatListModel {
+        id: chatList
+    }
+    loadingPlaceholder: Item {
+        ProgressRing {
+            anchors.centerIn: parent
+        }
+    }
+    surfaces: ({
+            "sort": () => sortMenu.popup(sortButton, 0, sortButton.height),
+            "more": () => moreMenu.popup(moreButton, 0, moreButton.height)
+        })
 
-    ComingSoonBody {
+    actions: [
+        IconButton {
+            id: sortButton
+            objectName: "chatSortButton"
+            iconName: "sort"
+            label: "Sort"
+            enabled: chatList.filterReady
+            onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
+
+            LoomwellMenu {
+                id: sortMenu
+                LoomwellMenuItem {
+                    text: "SORT BY"
+                    enabled: false
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: 0.8
+                }
+                Repeater {
+                    model: 5
+                    LoomwellMenuItem {
+                        required property int index
+                        objectName: "sortMode_" + index
+                        text: chatList.sortModeLabel(index)
+                        iconName: chatList.sortMode === index ? "check" : ""
+                        keepIconSpace: true
+                        selected: chatList.sortMode === index
+                        onTriggered: chatList.setSortMode(index)
+                    }
+                }
+                MenuSeparator {}
+                LoomwellMenuItem {
+                    objectName: "groupByFolder"
+                    text: "Group by folder"
+                    iconName: chatList.groupByFolder ? "check_box" : "check_box_outline_blank"
+                    selected: chatList.groupByFolder
+                    onTriggered: chatList.toggleGroupByFolder()
+                }
+            }
+        },
+        IconButton {
+            id: moreButton
+            objectName: "chatMoreButton"
+            iconName: "more_vert"
+            label: "More"
+            onClicked: moreMenu.popup(moreButton, 0, moreButton.height)
+
+            LoomwellMenu {
+                id: moreMenu
+                LoomwellMenuItem {
+                    text: "Manage folders"
+                    iconName: "folder_open"
+                    onTriggered: Navigation.pushNamed("folderManage")
+                }
+                LoomwellMenuItem {
+                    text: "Manage tags"
+                    iconName: "label_outline"
+                    onTriggered: Navigation.pushNamed("tagManage")
+                }
+            }
+        }
+    ]
+
+    Item {
         anchors.fill: parent
-        icon: "chat_bubble"
-        title: "Chats"
-        message: "Your conversations will live here."
+
+        EmptyStateWidget {
+            objectName: "chatsEmpty"
+            anchors.fill: parent
+            visible: chatList.empty
+            iconName: chatList.emptyState.icon
+            title: chatList.emptyState.title
+            subtitle: chatList.emptyState.subtitle
+        }
+
+        ListView {
+            id: list
+            objectName: "chatList"
+            anchors.fill: parent
+            visible: !chatList.empty
+            clip: true
+            spacing: 8
+            topMargin: 8
+            bottomMargin: 8
+            boundsBehavior: Flickable.DragOverBounds
+            model: chatList.chats
+            reuseItems: true
+            ScrollBar.vertical: ScrollBar {}
+
+            section.property: chatList.groupByFolder ? "section" : ""
+            section.delegate: Text {
+                required property string section
+                x: 16
+                width: ListView.view.width - 32
+                topPadding: 16
+                bottomPadding: 4
+                text: section
+                font.family: Theme.uiFont
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                font.letterSpacing: 0.6
+                color: Theme.textSecondary
+                elide: Text.ElideRight
+            }
+
+            delegate: ChatTile {
+                required property var chatId
+                required property string title
+                required property string section
+                required characterName
+                required avatarPath
+                required preview
+                required tags
+                required time
+                required messageCount
+                objectName: "chat_" + chatId
+                x: 16
+                width: ListView.view.width - 32
+                onTapped: Navigation.pushNamed("chat", {
+                                                   "chatId": chatId
+                                               })
+            }
+        }
     }
 }

@@ -1,0 +1,263 @@
+#include "app/chats/chatlistmodel.h"
+
+#include "app/appcontext.h"
+#include "app/chats/chatfiltersnotifier.h"
+#include "core/extensions/datetimex.h"
+#include "data/database/daos/messagesdao.h"
+#include "domain/entities/characterentity.h"
+#include "domain/repositories/characterrepository.h"
+#include "domain/repositories/chatfoldersrepository.h"
+#include "domain/repositories/chatrepository.h"
+#include "domain/repositories/chattagsrepository.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+// Enough of a message for an 80-character preview, whatever blanks it starts with.
+constexpr int previewSource = 400;
+
+QVariantList tagsFor(const ChatListRow& row)
+{
+    QVariantList tags;
+    for (const ChatTag& tag : row.tags)
+        tags.append(QVariantMap { { QStringLiteral("tagId"), tag.id() },
+            { QStringLiteral("name"), tag.name() },
+            // "#aarrggbb", as QML reads a colour; none for a tag without colour.
+            { QStringLiteral("color"),
+                tag.color() ? QVariant(
+                    QStringLiteral("#%1").arg(quint32(*tag.color()), 8, 16, QLatin1Char('0')))
+                            : QVariant(QString()) } });
+    return tags;
+}
+
+} // namespace
+
+ChatListModel::ChatListModel(AppContext* context, QObject* parent)
+    : ScreenModel(context, parent)
+    , m_list(new LiveListModel<ChatListRow>(
+          {
+              { "chatId", [](const ChatListRow& r) { return QVariant(r.chat.id()); } },
+              { "title", [](const ChatListRow& r) { return QVariant(r.chat.title()); } },
+              { "characterName", [](const ChatListRow& r) { return QVariant(r.characterName); } },
+              { "avatarPath", [](const ChatListRow& r) { return QVariant(r.avatarPath); } },
+              { "preview", [](const ChatListRow& r) { return QVariant(r.preview); } },
+              { "tags", [](const ChatListRow& r) { return QVariant(tagsFor(r)); } },
+              { "time",
+                  [](const ChatListRow& r) {
+                      return QVariant(DateTimeX::relativeTime(
+                          r.chat.lastMessageAt().value_or(r.chat.updatedAt())));
+                  } },
+              { "messageCount",
+                  [](const ChatListRow& r) { return QVariant(r.chat.messageCount()); } },
+              { "section", [](const ChatListRow& r) { return QVariant(r.section); } },
+          },
+          [](const ChatListRow& r) { return r.chat.id(); }, this))
+{
+    connect(m_list, &LiveListModelBase::emptyChanged, this, &ChatListModel::emptyChanged);
+    followList(m_list);
+    if (!context)
+        return;
+    m_filters = &context->chatFiltersNotifier();
+    connect(m_filters, &ChatFiltersNotifier::changed, this, [this] {
+        emit filterChanged();
+        watchChats();
+    });
+    connect(m_filters, &ChatFiltersNotifier::stateChanged, this, [this] {
+        emit filterChanged();
+        if (m_filters->error())
+            setFailed(m_filters->error(), QStringLiteral("Couldn't load your chat preferences."));
+    });
+
+    m_previews = context->messagesDao().watchLastMessageStarts(previewSource);
+    connect(m_previews.get(), &LiveQueryBase::changed, this, &ChatListModel::rebuild);
+    m_characters = context->characterRepository().watchAllCharacters();
+    connect(m_characters.get(), &LiveQueryBase::changed, this, [this] {
+        m_characterLooks.clear();
+        for (const CharacterEntity& character : m_characters->value())
+            m_characterLooks.insert(
+                character.id(), { character.name(), character.avatarPath().value_or(QString()) });
+        rebuild();
+    });
+    m_folders = context->chatFoldersRepository().watchAllFolders();
+    connect(m_folders.get(), &LiveQueryBase::changed, this, [this] {
+        m_filters->reconcileFolders(m_folders->value());
+        rebuild();
+    });
+    m_allTags = context->chatTagsRepository().watchAllTags();
+    connect(m_allTags.get(), &LiveQueryBase::changed, this,
+        [this] { m_filters->reconcileTags(m_allTags->value()); });
+    if (m_filters->hasValue())
+        watchChats();
+}
+
+QAbstractItemModel* ChatListModel::chats()
+{
+    return m_list;
+}
+
+bool ChatListModel::filterReady() const
+{
+    return m_filters && m_filters->hasValue();
+}
+
+int ChatListModel::sortMode() const
+{
+    return filterReady() ? int(m_filters->filter().sortMode()) : 0;
+}
+
+bool ChatListModel::groupByFolder() const
+{
+    return filterReady() && m_filters->filter().groupByFolder();
+}
+
+QVariantMap ChatListModel::emptyState() const
+{
+    return emptyStateFor(filterReady() ? m_filters->filter() : ChatListFilter());
+}
+
+void ChatListModel::reload()
+{
+    if (m_filters && !m_filters->hasValue()) {
+        m_filters->reload();
+        return;
+    }
+    if (m_chats)
+        m_chats->refresh();
+}
+
+void ChatListModel::setSortMode(int mode)
+{
+    if (m_filters && mode >= int(ChatSortMode::lastMessage) && mode <= int(ChatSortMode::titleDesc))
+        m_filters->setSortMode(ChatSortMode(mode));
+}
+
+void ChatListModel::toggleGroupByFolder()
+{
+    if (m_filters)
+        m_filters->toggleGroupByFolder();
+}
+
+QString ChatListModel::sortModeLabel(int mode)
+{
+    switch (ChatSortMode(mode)) {
+    case ChatSortMode::lastMessage:
+        return QStringLiteral("Last message");
+    case ChatSortMode::updated:
+        return QStringLiteral("Recently updated");
+    case ChatSortMode::created:
+        return QStringLiteral("Recently created");
+    case ChatSortMode::titleAsc:
+        return QStringLiteral("Title A-Z");
+    case ChatSortMode::titleDesc:
+        return QStringLiteral("Title Z-A");
+    }
+    return {};
+}
+
+void ChatListModel::watchChats()
+{
+    const ChatListFilter filter = m_filters->filter();
+    m_chats = context()->chatRepository().watchFilteredChats(filter);
+    connect(m_chats.get(), &LiveQueryBase::changed, this, &ChatListModel::rebuild);
+    connect(m_chats.get(), &LiveQueryBase::failed, this,
+        [this](const QString& text) { setFailed(m_chats->error(), text); });
+}
+
+void ChatListModel::watchTags(const QList<qint64>& chatIds)
+{
+    if (chatIds == m_tagChatIds && m_tags)
+        return;
+    m_tagChatIds = chatIds;
+    m_tags = context()->chatTagsRepository().watchTagsForChats(chatIds);
+    connect(m_tags.get(), &LiveQueryBase::changed, this, &ChatListModel::rebuild);
+}
+
+void ChatListModel::rebuild()
+{
+    if (!m_chats || !m_chats->hasValue())
+        return;
+    const QList<ChatEntity>& chats = m_chats->value();
+    QList<qint64> ids;
+    ids.reserve(chats.size());
+    for (const ChatEntity& chat : chats)
+        ids.append(chat.id());
+    // The tags follow the chats shown: a new set of chats is a new question.
+    QList<qint64> sortedIds = ids;
+    std::sort(sortedIds.begin(), sortedIds.end());
+    watchTags(sortedIds);
+
+    const QHash<qint64, QString> noPreviews;
+    const QHash<qint64, QString>& previews
+        = m_previews && m_previews->hasValue() ? m_previews->value() : noPreviews;
+    const QMap<qint64, QList<ChatTag>> noTags;
+    const QMap<qint64, QList<ChatTag>>& tags
+        = m_tags && m_tags->hasValue() ? m_tags->value() : noTags;
+    QList<ChatListRow> rows;
+    rows.reserve(chats.size());
+    for (const ChatEntity& chat : chats) {
+        const auto look
+            = m_characterLooks.value(chat.characterId(), { QStringLiteral("Unknown"), QString() });
+        rows.append({ chat, look.first, look.second, previewOf(previews.value(chat.id())),
+            tags.value(chat.id()), {} });
+    }
+    const QList<ChatFolder> noFolders;
+    const bool grouped = m_filters->hasValue() && m_filters->filter().groupByFolder();
+    m_list->setRows(arrange(std::move(rows),
+        m_folders && m_folders->hasValue() ? m_folders->value() : noFolders, grouped));
+}
+
+QString ChatListModel::previewOf(const QString& text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QString preview = QString(text).replace(blanks, QStringLiteral(" ")).trimmed();
+    if (preview.size() > previewLength)
+        preview = preview.left(previewLength) + QStringLiteral("...");
+    return preview;
+}
+
+QList<ChatListRow> ChatListModel::arrange(
+    QList<ChatListRow> rows, const QList<ChatFolder>& folders, bool groupByFolder)
+{
+    if (!groupByFolder)
+        return rows;
+    QHash<qint64, qsizetype> folderPlace;
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        folderPlace.insert(folders.at(i).id(), i);
+    QList<QList<ChatListRow>> groups(folders.size() + 1); // unfiled first
+    for (ChatListRow& row : rows) {
+        const std::optional<qint64>& folder = row.chat.folderId();
+        const qsizetype place
+            = folder && folderPlace.contains(*folder) ? folderPlace.value(*folder) + 1 : 0;
+        row.section = place == 0 ? QStringLiteral("Unfiled") : folders.at(place - 1).name();
+        groups[place].append(std::move(row));
+    }
+    QList<ChatListRow> arranged;
+    arranged.reserve(rows.size());
+    for (QList<ChatListRow>& group : groups)
+        arranged.append(std::move(group));
+    return arranged;
+}
+
+QVariantMap ChatListModel::emptyStateFor(const ChatListFilter& filter)
+{
+    const bool folderSet = !(filter.folderFilter() == ChatFolderFilter::all());
+    const bool tagsSet = !filter.tagIdsAnd().isEmpty();
+    const auto state = [](const char* icon, const char* title, const char* subtitle) {
+        return QVariantMap { { QStringLiteral("icon"), QString::fromLatin1(icon) },
+            { QStringLiteral("title"), QString::fromLatin1(title) },
+            { QStringLiteral("subtitle"), QString::fromLatin1(subtitle) } };
+    };
+    if (folderSet && tagsSet)
+        return state("filter_alt_off", "No chats match your filters",
+            "Try clearing the folder or tag filters.");
+    if (folderSet)
+        return state("filter_alt_off", "No chats match this folder",
+            "Try a different folder or clear the filter.");
+    if (tagsSet)
+        return state("filter_alt_off", "No chats match these tags",
+            "Try removing a tag or clearing the filter.");
+    return state("chat_bubble_outline", "No chats yet",
+        "Start a conversation from the character gallery to see it here.");
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/common/livelistmodel.h"
+#include "app/common/screenmodel.h"
+#include "domain/entities/characterentity.h"
+#include "domain/entities/chatentity.h"
+#include "domain/entities/chatfolder.h"
+#include "domain/entities/chatlistfilter.h"
+#include "domain/entities/chattag.h"
+
+#include <QHash>
+#include <QVariantList>
+
+class ChatFiltersNotifier;
+class QAbstractItemModel;
+
+// One row of the chat list: the chat and what the row shows of it.
+struct ChatListRow {
+    ChatEntity chat;
+    QString characterName;
+    QString avatarPath;
+    QString preview;
+    QList<ChatTag> tags;
+    QString section; // the folder group, when grouping by folder
+
+    bool operator==(const ChatListRow&) const = default;
+};
+
+// The chat list: the chats that pass the stored filter, in its order, flat or grouped by folder
+// (roles chatId, title, characterName, avatarPath, preview, tags, time, messageCount, section),
+// following every change of the chats, their last messages, characters, tags and folders; and
+// the filter's sort and grouping choices.
+class ChatListModel : public ScreenModel {
+    Q_OBJECT
+    Q_PROPERTY(QAbstractItemModel* chats READ chats CONSTANT)
+    Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
+    Q_PROPERTY(bool filterReady READ filterReady NOTIFY filterChanged)
+    Q_PROPERTY(int sortMode READ sortMode NOTIFY filterChanged)
+    Q_PROPERTY(bool groupByFolder READ groupByFolder NOTIFY filterChanged)
+    // The empty state for the current filter: { icon, title, subtitle }.
+    Q_PROPERTY(QVariantMap emptyState READ emptyState NOTIFY filterChanged)
+
+public:
+    // The longest preview before it is cut and "..." added.
+    static constexpr int previewLength = 80;
+
+    explicit ChatListModel(AppContext* context, QObject* parent = nullptr);
+
+    QAbstractItemModel* chats();
+    bool empty() const { return m_list->empty(); }
+    bool filterReady() const;
+    int sortMode() const;
+    bool groupByFolder() const;
+    QVariantMap emptyState() const;
+
+    void reload() override;
+
+    Q_INVOKABLE void setSortMode(int mode);
+    Q_INVOKABLE void toggleGroupByFolder();
+    // The label of a sort mode in the sort menu.
+    Q_INVOKABLE static QString sortModeLabel(int mode);
+
+    // The last message as the row shows it: runs of white space as one blank, trimmed, cut to
+    // 80 characters and "..." when longer.
+    static QString previewOf(const QString& text);
+    // The chats in list order, or grouped: unfiled first (when any), then each folder with chats
+    // in the folders' order; `section` names the group.
+    static QList<ChatListRow> arrange(
+        QList<ChatListRow> rows, const QList<ChatFolder>& folders, bool groupByFolder);
+    static QVariantMap emptyStateFor(const ChatListFilter& filter);
+
+signals:
+    void emptyChanged();
+    void filterChanged();
+
+private:
+    void watchChats();
+    void rebuild();
+    void watchTags(const QList<qint64>& chatIds);
+
+    ChatFiltersNotifier* m_filters = nullptr;
+    LiveListModel<ChatListRow>* m_list;
+    Watch<QList<ChatEntity>> m_chats;
+    Watch<QHash<qint64, QString>> m_previews;
+    Watch<QList<CharacterEntity>> m_characters;
+    Watch<QList<ChatFolder>> m_folders;
+    Watch<QList<ChatTag>> m_allTags;
+    Watch<QMap<qint64, QList<ChatTag>>> m_tags;
+    QList<qint64> m_tagChatIds;
+    QHash<qint64, std::pair<QString, QString>> m_characterLooks; // name, avatar
+};

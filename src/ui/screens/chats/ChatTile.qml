@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Layouts
+import Loomwell
+
+// One chat of the list: the character's avatar and name, the last message (or "New chat"), up
+// to three tags, when it was last active and how many messages it holds.
+LoomwellCard {
+    id: tile
+
+    property string characterName
+    property string avatarPath
+    property string preview
+    property var tags: []
+    property string time
+    property int messageCount: 0
+
+    implicitWidth: 320
+    tappable: true
+    longPressable: true
+
+    RowLayout {
+        width: parent.width
+        spacing: 0
+
+        AvatarWidget {
+            Layout.alignment: Qt.AlignVCenter
+            size: 48
+            imagePath: tile.avatarPath
+            name: tile.characterName
+            cached: true
+        }
+        Item {
+            implicitWidth: 16
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            Text {
+                Layout.fillWidth: true
+                text: tile.characterName
+                font.family: Theme.uiFont
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                color: Theme.textPrimary
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                objectName: "chatPreview"
+                Layout.fillWidth: true
+                text: tile.preview.length > 0 ? tile.preview : "New chat"
+                textFormat: Text.PlainText
+                font: Theme.bodyMedium
+                color: Theme.textSecondary
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Flow {
+                Layout.fillWidth: true
+                visible: tile.tags.length > 0
+                spacing: 4
+                Repeater {
+                    model: tile.tags.slice(0, 3)
+                    Rectangle {
+                        required property var modelData
+                        readonly property color tint: modelData.color ? modelData.color : Theme.primaryGold
+                        implicitWidth: tagLabel.implicitWidth + 12
+                        implicitHeight: tagLabel.implicitHeight + 4
+                        radius: 8
+                        color: Theme.alpha(tint, 0.15)
+                        border.width: 0.5
+                        border.color: Theme.alpha(tint, 0.5)
+                        Text {
+                            id: tagLabel
+                            anchors.centerIn: parent
+                            text: modelData.name
+                            font.family: Theme.uiFont
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: parent.tint
+                        }
+                    }
+                }
+            }
+        }
+        Item {
+            implicitWidth: 8
+        }
+        ColumnLayout {
+            Layout.alignment: Qt.AlignTop
+            spacing: 4
+
+            Text {
+                Layout.alignment: Qt.AlignRight
+                text: tile.time
+                font: Theme.bodySmall
+                color: Theme.textTertiary
+            }
+            Rectangle {
+                objectName: "messageCount"
+                Layout.alignment: Qt.AlignRight
+                visible: tile.messageCount >= 1
+                implicitWidth: countLabel.implicitWidth + 14
+                implicitHeight: countLabel.implicitHeight + 4
+                radius: height / 2
+                color: Theme.alpha(Theme.primaryGold, 0.15)
+                Text {
+                    id: countLabel
+                    anchors.centerIn: parent
+                    text: tile.messageCount
+                    font.family: Theme.uiFont
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    color: Theme.primaryGold
+                }
+            }
+        }
+    }
+}

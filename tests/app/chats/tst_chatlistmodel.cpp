@@ -1,0 +1,137 @@
+// The chat list over a real database: the preview rule, grouping by folder, the empty state for
+// each filter, and the list following the store and the stored filter.
+#include "../../domain/enginefixture.h"
+#include "../../support/modelsignallog.h"
+#include "app/chats/chatfiltersnotifier.h"
+#include "app/chats/chatlistmodel.h"
+#include "domain/repositories/chatfoldersrepository.h"
+#include "domain/repositories/chatrepository.h"
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+
+namespace {
+
+ChatListRow row(qint64 id, std::optional<qint64> folder)
+{
+    return { ChatEntity({ .id = id, .folderId = folder }), {}, {}, {}, {}, {} };
+}
+
+QStringList column(QAbstractItemModel* model, const QByteArray& role)
+{
+    QStringList values;
+    for (int r = 0; r < model->rowCount(); ++r)
+        values << model->index(r, 0).data(model->roleNames().key(role)).toString();
+    return values;
+}
+
+} // namespace
+
+class TestChatListModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void preview_data();
+    void preview();
+    void groupsUnfiledFirstThenFolders();
+    void emptyStateFollowsTheFilter_data();
+    void emptyStateFollowsTheFilter();
+    void followsTheStoreAndTheFilter();
+};
+
+void TestChatListModel::preview_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString eighty(80, QLatin1Char('a'));
+    QTest::newRow("none") << QString() << QString();
+    QTest::newRow("blanks and line breaks")
+        << QStringLiteral("  Hello\n\n  there\tfriend ") << QStringLiteral("Hello there friend");
+    QTest::newRow("exactly 80") << eighty << eighty;
+    QTest::newRow("81") << eighty + QLatin1Char('b') << eighty + QStringLiteral("...");
+}
+
+void TestChatListModel::preview()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(ChatListModel::previewOf(text), shown);
+}
+
+void TestChatListModel::groupsUnfiledFirstThenFolders()
+{
+    const QList<ChatFolder> folders { ChatFolder({ .id = 10, .name = QStringLiteral("Quests") }),
+        ChatFolder({ .id = 20, .name = QStringLiteral("Empty") }),
+        ChatFolder({ .id = 30, .name = QStringLiteral("Slice") }) };
+    // Chat 4's folder was deleted: it counts as unfiled.
+    const QList<ChatListRow> rows { row(1, 30), row(2, 10), row(3, std::nullopt), row(4, 99),
+        row(5, 30) };
+    QStringList arranged;
+    for (const ChatListRow& r : ChatListModel::arrange(rows, folders, true))
+        arranged << QStringLiteral("%1:%2").arg(r.chat.id()).arg(r.section);
+    QCOMPARE(
+        arranged, (QStringList { "3:Unfiled", "4:Unfiled", "2:Quests", "1:Slice", "5:Slice" }));
+    QCOMPARE(ChatListModel::arrange(rows, folders, false).size(), rows.size());
+    QCOMPARE(ChatListModel::arrange(rows, folders, false).at(0).section, QString());
+}
+
+void TestChatListModel::emptyStateFollowsTheFilter_data()
+{
+    QTest::addColumn<int>("folder"); // 0 all, 1 unfiled, 2 a folder
+    QTest::addColumn<bool>("tags");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("nothing set") << 0 << false << QStringLiteral("No chats yet");
+    QTest::newRow("unfiled") << 1 << false << QStringLiteral("No chats match this folder");
+    QTest::newRow("tags") << 0 << true << QStringLiteral("No chats match these tags");
+    QTest::newRow("both") << 2 << true << QStringLiteral("No chats match your filters");
+}
+
+void TestChatListModel::emptyStateFollowsTheFilter()
+{
+    QFETCH(int, folder);
+    QFETCH(bool, tags);
+    QFETCH(QString, title);
+    const ChatFolderFilter folders[]
+        = { ChatFolderFilter::all(), ChatFolderFilter::unfiled(), ChatFolderFilter::folder(3) };
+    const ChatListFilter filter({ .folderFilter = folders[folder],
+        .tagIdsAnd = tags ? QList<qint64> { 1 } : QList<qint64> {} });
+    QCOMPARE(ChatListModel::emptyStateFor(filter).value("title").toString(), title);
+}
+
+void TestChatListModel::followsTheStoreAndTheFilter()
+{
+    EngineStore store;
+    const qint64 mira = store.addCharacter(CharacterEntity({ .name = QStringLiteral("Mira") }));
+    const qint64 first = store.addChat(mira);
+    const qint64 second = store.addChat(mira);
+    store.addMessages(first, { { "user", "Old news" } });
+    store.addMessages(second, { { "user", "Newer\nnews" } });
+
+    ChatListModel list(&store.app());
+    QAbstractItemModelTester tester(list.chats());
+    QTRY_COMPARE(list.chats()->rowCount(), 2);
+    QTRY_COMPARE(column(list.chats(), "preview"), (QStringList { "Newer news", "Old news" }));
+    QCOMPARE(column(list.chats(), "characterName"), (QStringList { "Mira", "Mira" }));
+
+    // A message in the older chat moves it to the top by a move, not a reset.
+    ModelSignalLog log(*list.chats());
+    store.addMessages(first, { { "assistant", "A reply." } });
+    QTRY_COMPARE(column(list.chats(), "preview"), (QStringList { "A reply.", "Newer news" }));
+    QVERIFY(!log.lines.contains(QStringLiteral("reset")));
+
+    // Sorting is the stored filter's: it shows at once and is kept.
+    list.setSortMode(int(ChatSortMode::created));
+    QTRY_COMPARE(column(list.chats(), "chatId"),
+        (QStringList { QString::number(second), QString::number(first) }));
+    QCOMPARE(store.app().chatFiltersNotifier().filter().sortMode(), ChatSortMode::created);
+
+    // Grouped, a chat in a folder gets the folder's section.
+    const qint64 folder = BlockingWait::wait(
+        store.app().chatFoldersRepository().createFolder(QStringLiteral("Quests")));
+    BlockingWait::wait(store.app().chatRepository().bulkMoveChatsToFolder({ first }, folder));
+    list.toggleGroupByFolder();
+    QTRY_COMPARE(column(list.chats(), "section"), (QStringList { "Unfiled", "Quests" }));
+}
+
+QTEST_GUILESS_MAIN(TestChatListModel)
+#include "tst_chatlistmodel.moc"
