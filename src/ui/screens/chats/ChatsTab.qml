@@ -24,7 +24,11 @@ ScreenPage {
     }
     surfaces: ({
             "sort": () => sortMenu.popup(sortButton, 0, sortButton.height),
-            "more": () => moreMenu.popup(moreButton, 0, moreButton.height)
+            "more": () => moreMenu.popup(moreButton, 0, moreButton.height),
+            "characterPicker": () => {
+                importer.loadCharacters()
+                characterPicker.openForFile()
+            }
         })
 
     actions: [
@@ -77,6 +81,13 @@ ScreenPage {
             LoomwellMenu {
                 id: moreMenu
                 LoomwellMenuItem {
+                    objectName: "importChat"
+                    text: "Import chat"
+                    iconName: "file_download"
+                    enabled: !importer.busy
+                    onTriggered: importer.start()
+                }
+                LoomwellMenuItem {
                     text: "Manage folders"
                     iconName: "folder_open"
                     onTriggered: Navigation.pushNamed("folderManage")
@@ -90,8 +101,32 @@ ScreenPage {
         }
     ]
 
+    ChatImportModel {
+        id: importer
+        onCharacterWanted: characterPicker.openForFile()
+        onImported: chatId => Navigation.pushNamed("chat", {
+                                                        "chatId": chatId
+                                                    })
+        onNotice: (text, tone) => App.notices.showInTone(text, tone, 4000)
+    }
+
+    CharacterPickerDialog {
+        id: characterPicker
+        importer: importer
+    }
+
     Item {
         anchors.fill: parent
+
+        // A long import: the chat is written on the database's worker while this turns.
+        ProgressRing {
+            objectName: "importProgress"
+            anchors.top: parent.top
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.topMargin: 8
+            z: 2
+            visible: importer.busy
+        }
 
         EmptyStateWidget {
             objectName: "chatsEmpty"

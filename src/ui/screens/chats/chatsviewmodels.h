@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/chats/chatimportmodel.h"
 #include "app/chats/chatlistmodel.h"
 #include "appbridge.h"
 
@@ -14,6 +15,17 @@ class QmlChatListModel : public ChatListModel {
 public:
     explicit QmlChatListModel(QObject* parent = nullptr)
         : ChatListModel(AppBridge::currentContext(), parent)
+    {
+    }
+};
+
+class QmlChatImportModel : public ChatImportModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ChatImportModel)
+
+public:
+    explicit QmlChatImportModel(QObject* parent = nullptr)
+        : ChatImportModel(AppBridge::currentContext(), parent)
     {
     }
 };

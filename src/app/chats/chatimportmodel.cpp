@@ -1,0 +1,145 @@
+#include "app/chats/chatimportmodel.h"
+
+#include "app/appcontext.h"
+#include "core/errors/chatimportexception.h"
+#include "data/parsers/chatimportservice.h"
+#include "domain/repositories/characterrepository.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+ChatImportModel::ChatImportModel(AppContext* context, QObject* parent)
+    : ScreenModel(context, parent)
+{
+    setReady();
+}
+
+void ChatImportModel::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+QString ChatImportModel::failureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ChatImportException& failure) {
+        return failure.message();
+    } catch (...) {
+        return QStringLiteral("An unexpected error occurred during import");
+    }
+}
+
+QList<CharacterEntity> ChatImportModel::bestMatchesFirst(
+    QList<CharacterEntity> characters, const QString& name)
+{
+    const QString wanted = name.toLower();
+    std::stable_partition(characters.begin(), characters.end(),
+        [&wanted](const CharacterEntity& c) { return c.name().toLower() == wanted; });
+    return characters;
+}
+
+void ChatImportModel::start()
+{
+    if (!context() || m_busy)
+        return;
+    pickAndParse();
+}
+
+QCoro::Task<void> ChatImportModel::pickAndParse()
+{
+    QPointer<ChatImportModel> self(this);
+    ChatImportService& service = context()->chatImportService();
+    setBusy(true);
+    try {
+        std::optional<ChatParseResult> parsed = co_await service.pickAndParseFile();
+        if (!self)
+            co_return;
+        setBusy(false);
+        if (!parsed)
+            co_return; // cancelled
+        m_parsed = std::move(parsed);
+        emit charactersChanged();
+        emit characterWanted();
+        loadCharacters();
+    } catch (...) {
+        if (!self)
+            co_return;
+        setBusy(false);
+        raiseNotice(failureText(std::current_exception()), NoticeCenter::Tone::Failure);
+    }
+}
+
+void ChatImportModel::loadCharacters()
+{
+    if (context())
+        readCharacters();
+}
+
+QCoro::Task<void> ChatImportModel::readCharacters()
+{
+    QPointer<ChatImportModel> self(this);
+    m_charactersLoading = true;
+    m_charactersFailed = false;
+    emit charactersChanged();
+    try {
+        const QList<CharacterEntity> all
+            = co_await context()->characterRepository().getAllCharacters();
+        if (!self)
+            co_return;
+        const QString wanted = fileCharacterName().toLower();
+        QVariantList rows;
+        for (const CharacterEntity& c : bestMatchesFirst(all, fileCharacterName()))
+            rows.append(QVariantMap { { QStringLiteral("characterId"), c.id() },
+                { QStringLiteral("name"), c.name() },
+                { QStringLiteral("avatarPath"), c.avatarPath().value_or(QString()) },
+                { QStringLiteral("bestMatch"), c.name().toLower() == wanted } });
+        m_characters = rows;
+        m_charactersLoading = false;
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_charactersLoading = false;
+        m_charactersFailed = true;
+    }
+    emit charactersChanged();
+}
+
+void ChatImportModel::choose(qint64 characterId)
+{
+    if (!context() || !m_parsed || m_busy)
+        return;
+    ChatParseResult result = std::move(*m_parsed);
+    m_parsed.reset();
+    store(std::move(result), characterId);
+}
+
+void ChatImportModel::cancel()
+{
+    m_parsed.reset();
+    emit charactersChanged();
+}
+
+QCoro::Task<void> ChatImportModel::store(ChatParseResult result, qint64 characterId)
+{
+    QPointer<ChatImportModel> self(this);
+    ChatImportService& service = context()->chatImportService();
+    setBusy(true);
+    try {
+        const qint64 chatId = co_await service.persistImport(std::move(result), characterId);
+        if (!self)
+            co_return;
+        setBusy(false);
+        raiseNotice(QStringLiteral("Chat imported successfully"));
+        emit imported(chatId);
+    } catch (...) {
+        if (!self)
+            co_return;
+        setBusy(false);
+        raiseNotice(failureText(std::current_exception()), NoticeCenter::Tone::Failure);
+    }
+}

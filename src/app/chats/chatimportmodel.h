@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/common/screenmodel.h"
+#include "data/parsers/chatparseresult.h"
+#include "domain/entities/characterentity.h"
+
+#include <QVariantList>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// Importing a chat file from the chat list: the file dialog and the parse, then the character
+// the chat belongs to (the one named in the file first, marked as the best match), then the
+// store. A cancel at either step ends it without a word.
+class ChatImportModel : public ScreenModel {
+    Q_OBJECT
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The character the file names.
+    Q_PROPERTY(QString fileCharacterName READ fileCharacterName NOTIFY charactersChanged)
+    // { characterId, name, avatarPath, bestMatch } for each character, best matches first.
+    Q_PROPERTY(QVariantList characters READ characters NOTIFY charactersChanged)
+    Q_PROPERTY(bool charactersLoading READ charactersLoading NOTIFY charactersChanged)
+    Q_PROPERTY(bool charactersFailed READ charactersFailed NOTIFY charactersChanged)
+
+public:
+    explicit ChatImportModel(AppContext* context, QObject* parent = nullptr);
+
+    bool busy() const { return m_busy; }
+    QString fileCharacterName() const
+    {
+        return m_parsed ? m_parsed->metadata.characterName : QString();
+    }
+    QVariantList characters() const { return m_characters; }
+    bool charactersLoading() const { return m_charactersLoading; }
+    bool charactersFailed() const { return m_charactersFailed; }
+
+    // Opens the file dialog and reads the chosen file; characterWanted follows.
+    Q_INVOKABLE void start();
+    // Reads the characters again (the picker's "Retry").
+    Q_INVOKABLE void loadCharacters();
+    // Stores the chat read as a chat of that character; imported carries the new chat's id.
+    Q_INVOKABLE void choose(qint64 characterId);
+    // Drops the file read (the picker was cancelled).
+    Q_INVOKABLE void cancel();
+
+    // The characters with those whose name equals `name` in any letter case first.
+    static QList<CharacterEntity> bestMatchesFirst(
+        QList<CharacterEntity> characters, const QString& name);
+    // The text a failed import is reported by.
+    static QString failureText(const std::exception_ptr& error);
+
+signals:
+    void busyChanged();
+    void charactersChanged();
+    // A file was read: the picker should open.
+    void characterWanted();
+    void imported(qint64 chatId);
+
+private:
+    QCoro::Task<void> pickAndParse();
+    QCoro::Task<void> readCharacters();
+    QCoro::Task<void> store(ChatParseResult result, qint64 characterId);
+    void setBusy(bool busy);
+
+    std::optional<ChatParseResult> m_parsed;
+    QVariantList m_characters;
+    bool m_charactersLoading = false;
+    bool m_charactersFailed = false;
+    bool m_busy = false;
+};
