@@ -83,11 +83,14 @@ ChatListModel::ChatListModel(AppContext* context, QObject* parent)
     m_folders = context->chatFoldersRepository().watchAllFolders();
     connect(m_folders.get(), &LiveQueryBase::changed, this, [this] {
         m_filters->reconcileFolders(m_folders->value());
+        emit foldersChanged();
         rebuild();
     });
     m_allTags = context->chatTagsRepository().watchAllTags();
-    connect(m_allTags.get(), &LiveQueryBase::changed, this,
-        [this] { m_filters->reconcileTags(m_allTags->value()); });
+    connect(m_allTags.get(), &LiveQueryBase::changed, this, [this] {
+        m_filters->reconcileTags(m_allTags->value());
+        emit tagsChanged();
+    });
     if (m_filters->hasValue())
         watchChats();
 }
@@ -115,6 +118,55 @@ bool ChatListModel::groupByFolder() const
 QVariantMap ChatListModel::emptyState() const
 {
     return emptyStateFor(filterReady() ? m_filters->filter() : ChatListFilter());
+}
+
+QVariantList ChatListModel::folders() const
+{
+    QVariantList shown;
+    if (!m_folders || !m_folders->hasValue())
+        return shown;
+    for (const ChatFolder& folder : m_folders->value())
+        shown.append(QVariantMap { { QStringLiteral("folderId"), folder.id() },
+            { QStringLiteral("name"), folder.name() } });
+    return shown;
+}
+
+QVariantList ChatListModel::allTags() const
+{
+    QVariantList shown;
+    if (!m_allTags || !m_allTags->hasValue())
+        return shown;
+    ChatListRow carrier;
+    carrier.tags = m_allTags->value();
+    return tagsFor(carrier);
+}
+
+QString ChatListModel::folderFilter() const
+{
+    return filterReady() ? chatFolderFilterToStorageString(m_filters->filter().folderFilter())
+                         : QStringLiteral("all");
+}
+
+QVariantList ChatListModel::requiredTagIds() const
+{
+    QVariantList ids;
+    if (filterReady()) {
+        for (const qint64 id : m_filters->filter().tagIdsAnd())
+            ids.append(id);
+    }
+    return ids;
+}
+
+void ChatListModel::setFolderFilter(const QString& filter)
+{
+    if (m_filters)
+        m_filters->setFolderFilter(chatFolderFilterFromStorageString(filter));
+}
+
+void ChatListModel::toggleTagFilter(qint64 tagId)
+{
+    if (m_filters)
+        m_filters->toggleTagFilter(tagId);
 }
 
 void ChatListModel::reload()

@@ -39,6 +39,12 @@ class ChatListModel : public ScreenModel {
     Q_PROPERTY(bool groupByFolder READ groupByFolder NOTIFY filterChanged)
     // The empty state for the current filter: { icon, title, subtitle }.
     Q_PROPERTY(QVariantMap emptyState READ emptyState NOTIFY filterChanged)
+    // The pill rows: every folder { folderId, name } and tag { tagId, name, color }, and which
+    // folder filter ("all", "unfiled" or "folder:<id>") and tags are chosen.
+    Q_PROPERTY(QVariantList folders READ folders NOTIFY foldersChanged)
+    Q_PROPERTY(QVariantList allTags READ allTags NOTIFY tagsChanged)
+    Q_PROPERTY(QString folderFilter READ folderFilter NOTIFY filterChanged)
+    Q_PROPERTY(QVariantList requiredTagIds READ requiredTagIds NOTIFY filterChanged)
 
 public:
     // The longest preview before it is cut and "..." added.
@@ -55,6 +61,14 @@ public:
 
     void reload() override;
 
+    QVariantList folders() const;
+    QVariantList allTags() const;
+    QString folderFilter() const;
+    QVariantList requiredTagIds() const;
+
+    // Shows the chats of a folder filter in its stored form ("all", "unfiled", "folder:3").
+    Q_INVOKABLE void setFolderFilter(const QString& filter);
+    Q_INVOKABLE void toggleTagFilter(qint64 tagId);
     Q_INVOKABLE void setSortMode(int mode);
     Q_INVOKABLE void toggleGroupByFolder();
     // The label of a sort mode in the sort menu.
@@ -72,6 +86,8 @@ public:
 signals:
     void emptyChanged();
     void filterChanged();
+    void foldersChanged();
+    void tagsChanged();
 
 private:
     void watchChats();

@@ -131,6 +131,14 @@ void TestChatListModel::followsTheStoreAndTheFilter()
     BlockingWait::wait(store.app().chatRepository().bulkMoveChatsToFolder({ first }, folder));
     list.toggleGroupByFolder();
     QTRY_COMPARE(column(list.chats(), "section"), (QStringList { "Unfiled", "Quests" }));
+
+    // The folder pills: the folder's chats only, then the unfiled ones.
+    QTRY_COMPARE(list.folders().size(), 1);
+    list.setFolderFilter(QStringLiteral("folder:%1").arg(folder));
+    QCOMPARE(list.folderFilter(), QStringLiteral("folder:%1").arg(folder));
+    QTRY_COMPARE(column(list.chats(), "chatId"), QStringList { QString::number(first) });
+    list.setFolderFilter(QStringLiteral("unfiled"));
+    QTRY_COMPARE(column(list.chats(), "chatId"), QStringList { QString::number(second) });
 }
 
 QTEST_GUILESS_MAIN(TestChatListModel)

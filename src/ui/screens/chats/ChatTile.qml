@@ -56,30 +56,52 @@ LoomwellCard {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
+            // Up to three tags; more: the first two and "+n".
             Flow {
                 Layout.fillWidth: true
                 visible: tile.tags.length > 0
                 spacing: 4
                 Repeater {
-                    model: tile.tags.slice(0, 3)
+                    model: tile.tags.length > 3 ? tile.tags.slice(0, 2) : tile.tags
                     Rectangle {
                         required property var modelData
                         readonly property color tint: modelData.color ? modelData.color : Theme.primaryGold
-                        implicitWidth: tagLabel.implicitWidth + 12
+                        // Estimated lightness, for white or black text on the tag's colour.
+                        readonly property bool dark: 0.299 * tint.r + 0.587 * tint.g + 0.114 * tint.b < 0.5
+                        implicitWidth: Math.min(tagLabel.implicitWidth + 16, 160)
                         implicitHeight: tagLabel.implicitHeight + 4
-                        radius: 8
-                        color: Theme.alpha(tint, 0.15)
-                        border.width: 0.5
-                        border.color: Theme.alpha(tint, 0.5)
+                        radius: height / 2
+                        color: Theme.alpha(tint, 0.22)
+                        border.width: 1
+                        border.color: Theme.alpha(tint, 0.55)
                         Text {
                             id: tagLabel
                             anchors.centerIn: parent
+                            width: Math.min(implicitWidth, 144)
                             text: modelData.name
                             font.family: Theme.uiFont
-                            font.pixelSize: 11
+                            font.pixelSize: 14
                             font.weight: Font.Medium
-                            color: parent.tint
+                            elide: Text.ElideRight
+                            color: parent.dark ? "white" : "black"
                         }
+                    }
+                }
+                Rectangle {
+                    objectName: "moreChatTags"
+                    visible: tile.tags.length > 3
+                    implicitWidth: moreLabel.implicitWidth + 16
+                    implicitHeight: moreLabel.implicitHeight + 4
+                    radius: height / 2
+                    color: Theme.alpha(Theme.elevatedBg, 0.6)
+                    Text {
+                        id: moreLabel
+                        anchors.centerIn: parent
+                        text: "+" + (tile.tags.length - 2)
+                        font.family: Theme.uiFont
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        color: Theme.textPrimary
                     }
                 }
             }

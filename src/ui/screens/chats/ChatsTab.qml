@@ -128,61 +128,116 @@ ScreenPage {
             visible: importer.busy
         }
 
-        EmptyStateWidget {
-            objectName: "chatsEmpty"
+        ColumnLayout {
             anchors.fill: parent
-            visible: chatList.empty
-            iconName: chatList.emptyState.icon
-            title: chatList.emptyState.title
-            subtitle: chatList.emptyState.subtitle
-        }
+            spacing: 0
 
-        ListView {
-            id: list
-            objectName: "chatList"
-            anchors.fill: parent
-            visible: !chatList.empty
-            clip: true
-            spacing: 8
-            topMargin: 8
-            bottomMargin: 8
-            boundsBehavior: Flickable.DragOverBounds
-            model: chatList.chats
-            reuseItems: true
-            ScrollBar.vertical: ScrollBar {}
-
-            section.property: chatList.groupByFolder ? "section" : ""
-            section.delegate: Text {
-                required property string section
-                x: 16
-                width: ListView.view.width - 32
-                topPadding: 16
-                bottomPadding: 4
-                text: section
-                font.family: Theme.uiFont
-                font.pixelSize: 13
-                font.weight: Font.Medium
-                font.letterSpacing: 0.6
-                color: Theme.textSecondary
-                elide: Text.ElideRight
+            // The folder filter: every chat, the unfiled ones, or one folder's.
+            PillRow {
+                objectName: "folderPills"
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                model: [{
+                        "filter": "all",
+                        "name": "All"
+                    }, {
+                        "filter": "unfiled",
+                        "name": "Unfiled"
+                    }].concat(chatList.folders.map(f => ({
+                                                             "filter": "folder:" + f.folderId,
+                                                             "name": f.name
+                                                         })))
+                delegate: LoomwellChip {
+                    required property var modelData
+                    objectName: "folderPill_" + modelData.name
+                    y: (ListView.view.height - height) / 2
+                    text: modelData.name
+                    tappable: true
+                    selected: chatList.folderFilter === modelData.filter
+                    onTapped: chatList.setFolderFilter(modelData.filter)
+                }
             }
 
-            delegate: ChatTile {
-                required property var chatId
-                required property string title
-                required property string section
-                required characterName
-                required avatarPath
-                required preview
-                required tags
-                required time
-                required messageCount
-                objectName: "chat_" + chatId
-                x: 16
-                width: ListView.view.width - 32
-                onTapped: Navigation.pushNamed("chat", {
-                                                   "chatId": chatId
-                                               })
+            // The tags a chat must carry, each toggled by its chip.
+            PillRow {
+                objectName: "tagPills"
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                visible: chatList.allTags.length > 0
+                model: chatList.allTags
+                delegate: LoomwellChip {
+                    required property var modelData
+                    objectName: "tagPill_" + modelData.name
+                    y: (ListView.view.height - height) / 2
+                    text: modelData.name
+                    iconName: "label"
+                    tappable: true
+                    selected: chatList.requiredTagIds.indexOf(modelData.tagId) >= 0
+                    onTapped: chatList.toggleTagFilter(modelData.tagId)
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                EmptyStateWidget {
+                    objectName: "chatsEmpty"
+                    anchors.fill: parent
+                    visible: chatList.empty
+                    iconName: chatList.emptyState.icon
+                    title: chatList.emptyState.title
+                    subtitle: chatList.emptyState.subtitle
+                }
+
+                ListView {
+                    id: list
+                    objectName: "chatList"
+                    anchors.fill: parent
+                    visible: !chatList.empty
+                    clip: true
+                    spacing: 8
+                    topMargin: 8
+                    bottomMargin: 8
+                    boundsBehavior: Flickable.DragOverBounds
+                    model: chatList.chats
+                    reuseItems: true
+                    ScrollBar.vertical: ScrollBar {}
+
+                    section.property: chatList.groupByFolder ? "section" : ""
+                    section.delegate: Text {
+                        required property string section
+                        x: 16
+                        width: ListView.view.width - 32
+                        topPadding: 16
+                        bottomPadding: 4
+                        text: section
+                        font.family: Theme.uiFont
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        font.letterSpacing: 0.6
+                        color: Theme.textSecondary
+                        elide: Text.ElideRight
+                    }
+
+                    delegate: ChatTile {
+                        required property var chatId
+                        required property string title
+                        required property string section
+                        required characterName
+                        required avatarPath
+                        required preview
+                        required tags
+                        required time
+                        required messageCount
+                        objectName: "chat_" + chatId
+                        x: 16
+                        width: ListView.view.width - 32
+                        onTapped: Navigation.pushNamed("chat", {
+                                                           "chatId": chatId
+                                                       })
+                    }
+                }
             }
         }
     }
