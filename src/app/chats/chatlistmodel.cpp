@@ -18,10 +18,10 @@ namespace {
 // Enough of a message for an 80-character preview, whatever blanks it starts with.
 constexpr int previewSource = 400;
 
-QVariantList tagsFor(const ChatListRow& row)
+QVariantList tagsFor(const QList<ChatTag>& chatTags)
 {
     QVariantList tags;
-    for (const ChatTag& tag : row.tags)
+    for (const ChatTag& tag : chatTags)
         tags.append(QVariantMap { { QStringLiteral("tagId"), tag.id() },
             { QStringLiteral("name"), tag.name() },
             // "#aarrggbb", as QML reads a colour; none for a tag without colour.
@@ -43,7 +43,7 @@ ChatListModel::ChatListModel(AppContext* context, QObject* parent)
               { "characterName", [](const ChatListRow& r) { return QVariant(r.characterName); } },
               { "avatarPath", [](const ChatListRow& r) { return QVariant(r.avatarPath); } },
               { "preview", [](const ChatListRow& r) { return QVariant(r.preview); } },
-              { "tags", [](const ChatListRow& r) { return QVariant(tagsFor(r)); } },
+              { "tags", [](const ChatListRow& r) { return QVariant(tagsFor(r.tags)); } },
               { "time",
                   [](const ChatListRow& r) {
                       return QVariant(DateTimeX::relativeTime(
@@ -72,14 +72,16 @@ ChatListModel::ChatListModel(AppContext* context, QObject* parent)
 
     m_previews = context->messagesDao().watchLastMessageStarts(previewSource);
     connect(m_previews.get(), &LiveQueryBase::changed, this, &ChatListModel::rebuild);
-    m_characters = context->characterRepository().watchAllCharacters();
-    connect(m_characters.get(), &LiveQueryBase::changed, this, [this] {
-        m_characterLooks.clear();
-        for (const CharacterEntity& character : m_characters->value())
-            m_characterLooks.insert(
-                character.id(), { character.name(), character.avatarPath().value_or(QString()) });
-        rebuild();
-    });
+    // Only the name and avatar of each character, taken on the worker.
+    m_characters = mapWatch(context->characterRepository().watchAllCharacters(),
+        [](const QList<CharacterEntity>& characters) {
+            CharacterLooks looks;
+            for (const CharacterEntity& character : characters)
+                looks.insert(character.id(),
+                    { character.name(), character.avatarPath().value_or(QString()) });
+            return looks;
+        });
+    connect(m_characters.get(), &LiveQueryBase::changed, this, &ChatListModel::rebuild);
     m_folders = context->chatFoldersRepository().watchAllFolders();
     connect(m_folders.get(), &LiveQueryBase::changed, this, [this] {
         m_filters->reconcileFolders(m_folders->value());
@@ -133,12 +135,7 @@ QVariantList ChatListModel::folders() const
 
 QVariantList ChatListModel::allTags() const
 {
-    QVariantList shown;
-    if (!m_allTags || !m_allTags->hasValue())
-        return shown;
-    ChatListRow carrier;
-    carrier.tags = m_allTags->value();
-    return tagsFor(carrier);
+    return m_allTags && m_allTags->hasValue() ? tagsFor(m_allTags->value()) : QVariantList();
 }
 
 QString ChatListModel::folderFilter() const
@@ -240,6 +237,9 @@ void ChatListModel::rebuild()
     std::sort(sortedIds.begin(), sortedIds.end());
     watchTags(sortedIds);
 
+    const CharacterLooks noLooks;
+    const CharacterLooks& looks
+        = m_characters && m_characters->hasValue() ? m_characters->value() : noLooks;
     const QHash<qint64, QString> noPreviews;
     const QHash<qint64, QString>& previews
         = m_previews && m_previews->hasValue() ? m_previews->value() : noPreviews;
@@ -249,8 +249,7 @@ void ChatListModel::rebuild()
     QList<ChatListRow> rows;
     rows.reserve(chats.size());
     for (const ChatEntity& chat : chats) {
-        const auto look
-            = m_characterLooks.value(chat.characterId(), { QStringLiteral("Unknown"), QString() });
+        const auto look = looks.value(chat.characterId(), { QStringLiteral("Unknown"), QString() });
         rows.append({ chat, look.first, look.second, previewOf(previews.value(chat.id())),
             tags.value(chat.id()), {} });
     }

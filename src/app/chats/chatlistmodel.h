@@ -98,10 +98,10 @@ private:
     LiveListModel<ChatListRow>* m_list;
     Watch<QList<ChatEntity>> m_chats;
     Watch<QHash<qint64, QString>> m_previews;
-    Watch<QList<CharacterEntity>> m_characters;
+    using CharacterLooks = QHash<qint64, std::pair<QString, QString>>; // name, avatar path
+    Watch<CharacterLooks> m_characters;
     Watch<QList<ChatFolder>> m_folders;
     Watch<QList<ChatTag>> m_allTags;
     Watch<QMap<qint64, QList<ChatTag>>> m_tags;
     QList<qint64> m_tagChatIds;
-    QHash<qint64, std::pair<QString, QString>> m_characterLooks; // name, avatar
 };

@@ -1,6 +1,7 @@
 #include "app/library/characterdetailmodel.h"
 
 #include "app/appcontext.h"
+#include "app/library/lorebooksmodel.h"
 #include "core/errors/errordescription.h"
 #include "domain/repositories/characterrepository.h"
 #include "domain/repositories/lorebookrepository.h"
@@ -99,8 +100,7 @@ QVariantList CharacterDetailModel::sections() const
 
 QString CharacterDetailModel::entryCountText(int count)
 {
-    return QString::number(count)
-        + (count == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"));
+    return LorebooksModel::entryCountText(count);
 }
 
 void CharacterDetailModel::setBusy(bool busy)

@@ -62,13 +62,17 @@ GalleryModel::GalleryModel(AppContext* context, QObject* parent)
     connect(m_list, &LiveListModelBase::emptyChanged, this, &GalleryModel::emptyChanged);
     if (!context)
         return;
-    m_characters = context->characterRepository().watchAllCharacters();
+    // The cards (lower-cased search keys, previews) are made on the worker, not on the UI
+    // thread, each time the characters change.
+    m_characters = mapWatch(context->characterRepository().watchAllCharacters(),
+        [](const QList<CharacterEntity>& characters) {
+            QList<GalleryCard> cards;
+            cards.reserve(characters.size());
+            for (const CharacterEntity& character : characters)
+                cards.append(cardFor(character));
+            return cards;
+        });
     connect(m_characters.get(), &LiveQueryBase::changed, this, [this] {
-        QList<GalleryCard> cards;
-        cards.reserve(m_characters->value().size());
-        for (const CharacterEntity& character : m_characters->value())
-            cards.append(cardFor(character));
-        m_cards = std::move(cards);
         refilter();
         setReady();
     });
@@ -118,8 +122,8 @@ void GalleryModel::refilter()
 {
     if (!m_characters || !m_characters->hasValue())
         return;
-    QList<GalleryCard> shown
-        = filterAndSort(m_cards, m_query->text, SortOption(m_query->sort), m_lastChattedTimes);
+    QList<GalleryCard> shown = filterAndSort(
+        m_characters->value(), m_query->text, SortOption(m_query->sort), m_lastChattedTimes);
     if (!m_seeded && !shown.isEmpty()) {
         m_seeded = true;
         for (const GalleryCard& card : std::as_const(shown))

@@ -92,9 +92,8 @@ private:
     GalleryQuery m_localQuery;
     GalleryQuery* m_query;
     LiveListModel<GalleryCard>* m_list;
-    Watch<QList<CharacterEntity>> m_characters;
+    Watch<QList<GalleryCard>> m_characters;
     Watch<QHash<qint64, QDateTime>> m_lastChatted;
-    QList<GalleryCard> m_cards;
     QHash<qint64, QDateTime> m_lastChattedTimes;
     int m_importing = 0;
     QSet<qint64> m_shownIds;

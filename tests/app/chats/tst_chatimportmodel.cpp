@@ -1,6 +1,7 @@
 // Importing a chat from the chat list over a real database: the character picker's order, the
 // cancels that say nothing, a real chat file stored for the chosen character, and a bad file.
 #include "../../domain/enginefixture.h"
+#include "../../parsers/importtestsupport.h"
 #include "app/chats/chatimportmodel.h"
 #include "fakefilepicker.h"
 
@@ -47,7 +48,7 @@ void TestChatImportModel::cancelsSayNothing()
 
 void TestChatImportModel::storesARealChatForTheChosenCharacter()
 {
-    const QString file = QStringLiteral(LOOMWELL_FIXTURES_DIR "/chats/st_Aqua_1673181146000.jsonl");
+    const QString file = ImportTest::fixture(QStringLiteral("chats/st_Aqua_1673181146000.jsonl"));
     if (!QFileInfo::exists(file))
         QSKIP("the shared fixtures are not here");
     EngineStore store;
@@ -80,11 +81,7 @@ void TestChatImportModel::storesARealChatForTheChosenCharacter()
 void TestChatImportModel::aBadFileSaysWhy()
 {
     QTemporaryDir dir;
-    const QString bad = dir.filePath(QStringLiteral("notes.txt"));
-    QFile file(bad);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("hello");
-    file.close();
+    const QString bad = ImportTest::writeFile(dir.filePath(QStringLiteral("notes.txt")), "hello");
     EngineStore store;
     auto picker = std::make_unique<FakeFilePicker>();
     picker->answer(bad);

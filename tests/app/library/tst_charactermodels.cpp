@@ -2,6 +2,7 @@
 // the three sorts, card import through the dialog's path, starting a chat, and the editor's
 // load, validation, save and avatar rules.
 #include "../../domain/enginefixture.h"
+#include "../../parsers/importtestsupport.h"
 #include "app/library/characterdetailmodel.h"
 #include "app/library/charactereditmodel.h"
 #include "app/library/gallerymodel.h"
@@ -53,11 +54,6 @@ QStringList column(QAbstractItemModel* model, const QByteArray& role)
     for (int row = 0; row < model->rowCount(); ++row)
         values << cell(model, row, role).toString();
     return values;
-}
-
-QString fixture(const QString& name)
-{
-    return QStringLiteral(LOOMWELL_FIXTURES_DIR "/") + name;
 }
 
 // A card whose JSON carries three alternate greetings and an extra key of its own.
@@ -240,12 +236,12 @@ void TestCharacterModels::importsRealCardsThroughTheDialog()
     QFETCH(QString, name);
     QFETCH(int, lorebookEntries);
     QFETCH(QString, error);
-    if (!QFileInfo::exists(fixture(file)))
+    if (!QFileInfo::exists(ImportTest::fixture(file)))
         QSKIP("the shared fixtures are not here");
 
     EngineStore store;
     auto picker = std::make_unique<FakeFilePicker>();
-    picker->answer(fixture(file));
+    picker->answer(ImportTest::fixture(file));
     store.app().setFilePicker(std::move(picker));
     GalleryModel gallery(&store.app());
     QTRY_COMPARE(gallery.status(), ScreenModel::Status::Ready);
@@ -291,11 +287,8 @@ void TestCharacterModels::importsRealCardsThroughTheDialog()
 void TestCharacterModels::importReportsFailuresAndIgnoresCancel()
 {
     QTemporaryDir dir;
-    const QString broken = dir.filePath(QStringLiteral("broken.json"));
-    QFile file(broken);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("{ not json");
-    file.close();
+    const QString broken
+        = ImportTest::writeFile(dir.filePath(QStringLiteral("broken.json")), "{ not json");
 
     EngineStore store;
     auto picker = std::make_unique<FakeFilePicker>();
@@ -322,11 +315,8 @@ void TestCharacterModels::droppedFilesGetOneLineEach()
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("mira.json"));
     const QString bad = dir.filePath(QStringLiteral("notes.txt"));
-    for (const QString& path : { good, bad }) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(cardJson().toUtf8());
-    }
+    for (const QString& path : { good, bad })
+        ImportTest::writeFile(path, cardJson().toUtf8());
 
     EngineStore store;
     GalleryModel gallery(&store.app());
@@ -558,11 +548,8 @@ void TestCharacterModels::editorRefusesABlankNameAndLeavesForAMissingCharacter()
 void TestCharacterModels::editorCleansUpAvatarsItDidNotKeep()
 {
     QTemporaryDir pictures;
-    const QString picture = pictures.filePath(QStringLiteral("face.PNG"));
-    QFile file(picture);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not really a png");
-    file.close();
+    const QString picture
+        = ImportTest::writeFile(pictures.filePath(QStringLiteral("face.PNG")), "not really a png");
 
     EngineStore store;
     const QDir avatars(store.app().avatarsDirectory());
