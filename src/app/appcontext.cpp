@@ -3,6 +3,7 @@
 #include "app/chat/chatnotifier.h"
 #include "app/chat/ghostwritingnotifier.h"
 #include "app/chats/chatfiltersnotifier.h"
+#include "app/chats/chatselectionnotifier.h"
 #include "app/keychainsecurestorage.h"
 #include "app/library/galleryquery.h"
 #include "app/settings/apikeynotifier.h"
@@ -84,6 +85,7 @@ AppContext::AppContext(std::unique_ptr<AppDatabase> database, Platform platform,
     })
 {
     m_galleryQuery = std::make_unique<GalleryQuery>();
+    m_chatSelection = std::make_unique<ChatSelectionNotifier>();
     if (!m_secureStorage)
         m_secureStorage = std::make_unique<KeychainSecureStorage>();
     if (!m_apiClientFactory) {

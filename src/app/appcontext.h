@@ -41,6 +41,7 @@ class ThemeNotifier;
 class ApiKeyNotifier;
 class ApiPresetsNotifier;
 class ChatFiltersNotifier;
+class ChatSelectionNotifier;
 class SystemPromptResolver;
 class ChatContextResolver;
 class LorebookService;
@@ -113,6 +114,8 @@ public:
     ApiPresetsNotifier& apiPresetsNotifier() const;
     // The chat list's filter, sort and grouping.
     ChatFiltersNotifier& chatFiltersNotifier() const;
+    // The chats ticked in the chat list's selection mode.
+    ChatSelectionNotifier& chatSelection() const { return *m_chatSelection; }
 
     // The prompt engine.
     SystemPromptResolver& systemPromptResolver() const;
@@ -222,6 +225,7 @@ private:
     mutable std::unique_ptr<ChatExportService> m_chatExportService;
     mutable std::unique_ptr<ChatStarter> m_chatStarter;
     std::unique_ptr<GalleryQuery> m_galleryQuery;
+    std::unique_ptr<ChatSelectionNotifier> m_chatSelection;
 
     mutable std::shared_ptr<OpenAIClient> m_apiClient;
     mutable std::shared_ptr<SummaryService> m_summaryService;

@@ -1,6 +1,7 @@
 #include "loomwellapplication.h"
 
 #include "app/appcontext.h"
+#include "app/chats/chatselectionnotifier.h"
 #include "core/errors/databaseopenexception.h"
 #include "core/utils/blockingwait.h"
 #include "core/utils/logger.h"
@@ -67,6 +68,9 @@ bool LoomwellApplication::start(const QString& location)
     Theme::setInstance(&m_theme);
     AppBridge::setInstance(&m_bridge);
     Navigation::setInstance(&m_navigation);
+    ChatSelectionNotifier* selection = &m_context->chatSelection();
+    m_navigation.setChatSelection(
+        { [selection] { return selection->selecting(); }, [selection] { selection->exit(); } });
     ChatText::setInstance(&m_chatText);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));

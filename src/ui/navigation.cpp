@@ -31,6 +31,9 @@ void Navigation::setHomeTabIndex(int index)
     // Choosing the tab that is already shown changes nothing and rebuilds nothing.
     if (index == m_homeTabIndex)
         return;
+    // The chat list's selection belongs to that tab.
+    if (m_homeTabIndex == chatListTab)
+        m_selectionObserver.didLeaveChatList();
     m_homeTabIndex = index;
     emit homeTabIndexChanged();
 }

@@ -22,6 +22,9 @@ class Navigation : public QObject {
     Q_PROPERTY(QString currentLocation READ currentLocation NOTIFY depthChanged)
 
 public:
+    // The home screen's tab that lists the chats.
+    static constexpr int chatListTab = 1;
+
     // No default constructor on purpose: QML must take the instance from create().
     explicit Navigation(QObject* parent);
 

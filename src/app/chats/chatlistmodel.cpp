@@ -2,6 +2,8 @@
 
 #include "app/appcontext.h"
 #include "app/chats/chatfiltersnotifier.h"
+#include "app/chats/chatselectionnotifier.h"
+#include "app/chats/chattagvalues.h"
 #include "core/extensions/datetimex.h"
 #include "data/database/daos/messagesdao.h"
 #include "domain/entities/characterentity.h"
@@ -10,27 +12,14 @@
 #include "domain/repositories/chatrepository.h"
 #include "domain/repositories/chattagsrepository.h"
 
-#include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
 // Enough of a message for an 80-character preview, whatever blanks it starts with.
 constexpr int previewSource = 400;
-
-QVariantList tagsFor(const QList<ChatTag>& chatTags)
-{
-    QVariantList tags;
-    for (const ChatTag& tag : chatTags)
-        tags.append(QVariantMap { { QStringLiteral("tagId"), tag.id() },
-            { QStringLiteral("name"), tag.name() },
-            // "#aarrggbb", as QML reads a colour; none for a tag without colour.
-            { QStringLiteral("color"),
-                tag.color() ? QVariant(
-                    QStringLiteral("#%1").arg(quint32(*tag.color()), 8, 16, QLatin1Char('0')))
-                            : QVariant(QString()) } });
-    return tags;
-}
 
 } // namespace
 
@@ -39,11 +28,16 @@ ChatListModel::ChatListModel(AppContext* context, QObject* parent)
     , m_list(new LiveListModel<ChatListRow>(
           {
               { "chatId", [](const ChatListRow& r) { return QVariant(r.chat.id()); } },
+              { "folderId",
+                  [](const ChatListRow& r) { return QVariant(r.chat.folderId().value_or(0)); } },
               { "title", [](const ChatListRow& r) { return QVariant(r.chat.title()); } },
               { "characterName", [](const ChatListRow& r) { return QVariant(r.characterName); } },
               { "avatarPath", [](const ChatListRow& r) { return QVariant(r.avatarPath); } },
               { "preview", [](const ChatListRow& r) { return QVariant(r.preview); } },
-              { "tags", [](const ChatListRow& r) { return QVariant(tagsFor(r.tags)); } },
+              { "tags",
+                  [](const ChatListRow& r) {
+                      return QVariant(ChatTagValues::toVariants(r.tags));
+                  } },
               { "time",
                   [](const ChatListRow& r) {
                       return QVariant(DateTimeX::relativeTime(
@@ -60,6 +54,7 @@ ChatListModel::ChatListModel(AppContext* context, QObject* parent)
     if (!context)
         return;
     m_filters = &context->chatFiltersNotifier();
+    m_selection = &context->chatSelection();
     connect(m_filters, &ChatFiltersNotifier::changed, this, [this] {
         emit filterChanged();
         watchChats();
@@ -70,8 +65,27 @@ ChatListModel::ChatListModel(AppContext* context, QObject* parent)
             setFailed(m_filters->error(), QStringLiteral("Couldn't load your chat preferences."));
     });
 
-    m_previews = context->messagesDao().watchLastMessageStarts(previewSource);
-    connect(m_previews.get(), &LiveQueryBase::changed, this, &ChatListModel::rebuild);
+    // Cut on the worker: the blanks' regular expression over every chat's last message would
+    // cost the UI thread more than all the rest of a rebuild.
+    m_previews = mapWatch(context->messagesDao().watchLastMessageStarts(previewSource),
+        [](const QHash<qint64, QString>& starts) {
+            QHash<qint64, QString> previews;
+            previews.reserve(starts.size());
+            for (auto start = starts.cbegin(); start != starts.cend(); ++start)
+                previews.insert(start.key(), previewOf(start.value()));
+            return previews;
+        });
+    // A new last message changes one preview: the rows are patched where they stand.
+    connect(m_previews.get(), &LiveQueryBase::changed, this, [this] {
+        const QHash<qint64, QString>& previews = m_previews->value();
+        m_list->updateRows([&previews](ChatListRow& row) {
+            QString preview = previews.value(row.chat.id());
+            if (preview == row.preview)
+                return false;
+            row.preview = std::move(preview);
+            return true;
+        });
+    });
     // Only the name and avatar of each character, taken on the worker.
     m_characters = mapWatch(context->characterRepository().watchAllCharacters(),
         [](const QList<CharacterEntity>& characters) {
@@ -88,7 +102,9 @@ ChatListModel::ChatListModel(AppContext* context, QObject* parent)
         emit foldersChanged();
         rebuild();
     });
+    connect(m_folders.get(), &LiveQueryBase::failed, this, &ChatListModel::foldersChanged);
     m_allTags = context->chatTagsRepository().watchAllTags();
+    connect(m_allTags.get(), &LiveQueryBase::failed, this, &ChatListModel::tagsChanged);
     connect(m_allTags.get(), &LiveQueryBase::changed, this, [this] {
         m_filters->reconcileTags(m_allTags->value());
         emit tagsChanged();
@@ -135,7 +151,15 @@ QVariantList ChatListModel::folders() const
 
 QVariantList ChatListModel::allTags() const
 {
-    return m_allTags && m_allTags->hasValue() ? tagsFor(m_allTags->value()) : QVariantList();
+    return m_allTags && m_allTags->hasValue() ? ChatTagValues::toVariants(m_allTags->value())
+                                              : QVariantList();
+}
+
+QString ChatListModel::foldersError() const
+{
+    return m_folders && !m_folders->hasValue() && m_folders->error()
+        ? QStringLiteral("Failed to load folders: ") + m_folders->errorMessage()
+        : QString();
 }
 
 QString ChatListModel::folderFilter() const
@@ -152,6 +176,42 @@ QVariantList ChatListModel::requiredTagIds() const
             ids.append(id);
     }
     return ids;
+}
+
+QVariantList ChatListModel::listedChatIds() const
+{
+    QVariantList ids;
+    ids.reserve(m_list->rows().size());
+    for (const ChatListRow& row : m_list->rows())
+        ids.append(row.chat.id());
+    return ids;
+}
+
+qint64 ChatListModel::sharedFolderOf(const QVariantList& chatIds) const
+{
+    QSet<qint64> wanted;
+    for (const QVariant& id : chatIds)
+        wanted.insert(id.toLongLong());
+    std::optional<std::optional<qint64>> shared;
+    for (const ChatListRow& row : m_list->rows()) {
+        if (!wanted.contains(row.chat.id()))
+            continue;
+        if (shared && *shared != row.chat.folderId())
+            return 0;
+        shared = row.chat.folderId();
+    }
+    return shared ? shared->value_or(0) : 0;
+}
+
+void ChatListModel::applyFilter(const QString& folderFilter, const QVariantList& tagIds)
+{
+    if (!m_filters)
+        return;
+    QList<qint64> ids;
+    for (const QVariant& id : tagIds)
+        ids.append(id.toLongLong());
+    m_filters->setFolderFilter(chatFolderFilterFromStorageString(folderFilter));
+    m_filters->setTagFilters(ids);
 }
 
 void ChatListModel::setFolderFilter(const QString& filter)
@@ -208,6 +268,13 @@ QString ChatListModel::sortModeLabel(int mode)
 void ChatListModel::watchChats()
 {
     const ChatListFilter filter = m_filters->filter();
+    // Grouping only arranges the rows: the same chats are shown at once, without a new query.
+    if (m_chats && !m_chats->error()
+        && filter.withGroupByFolder(false) == m_chatsFilter.withGroupByFolder(false)) {
+        rebuild();
+        return;
+    }
+    m_chatsFilter = filter;
     m_chats = context()->chatRepository().watchFilteredChats(filter);
     connect(m_chats.get(), &LiveQueryBase::changed, this, &ChatListModel::rebuild);
     connect(m_chats.get(), &LiveQueryBase::failed, this,
@@ -216,11 +283,28 @@ void ChatListModel::watchChats()
 
 void ChatListModel::watchTags(const QList<qint64>& chatIds)
 {
-    if (chatIds == m_tagChatIds && m_tags)
+    // A narrower filter shows some of the chats already asked about: their tags are known, and
+    // a new query would only cost a second pass over the rows.
+    if ((m_tags || m_nextTags)
+        && std::includes(
+            m_tagChatIds.cbegin(), m_tagChatIds.cend(), chatIds.cbegin(), chatIds.cend()))
         return;
     m_tagChatIds = chatIds;
-    m_tags = context()->chatTagsRepository().watchTagsForChats(chatIds);
-    connect(m_tags.get(), &LiveQueryBase::changed, this, &ChatListModel::rebuild);
+    // Until the new answer is in, the rows keep the tags known so far instead of showing none.
+    // By hash, on the worker: a rebuild looks up every chat's tags.
+    m_nextTags = mapWatch(context()->chatTagsRepository().watchTagsForChats(chatIds),
+        [](const QMap<qint64, QList<ChatTag>>& byChat) {
+            QHash<qint64, QList<ChatTag>> tags;
+            tags.reserve(byChat.size());
+            for (auto chat = byChat.cbegin(); chat != byChat.cend(); ++chat)
+                tags.insert(chat.key(), chat.value());
+            return tags;
+        });
+    connect(m_nextTags.get(), &LiveQueryBase::changed, this, [this, next = m_nextTags.get()] {
+        if (m_nextTags.get() == next)
+            m_tags = std::move(m_nextTags);
+        rebuild();
+    });
 }
 
 void ChatListModel::rebuild()
@@ -243,26 +327,40 @@ void ChatListModel::rebuild()
     const QHash<qint64, QString> noPreviews;
     const QHash<qint64, QString>& previews
         = m_previews && m_previews->hasValue() ? m_previews->value() : noPreviews;
-    const QMap<qint64, QList<ChatTag>> noTags;
-    const QMap<qint64, QList<ChatTag>>& tags
+    const QHash<qint64, QList<ChatTag>> noTags;
+    const QHash<qint64, QList<ChatTag>>& tags
         = m_tags && m_tags->hasValue() ? m_tags->value() : noTags;
+    const std::pair<QString, QString> unknown { QStringLiteral("Unknown"), QString() };
     QList<ChatListRow> rows;
     rows.reserve(chats.size());
     for (const ChatEntity& chat : chats) {
-        const auto look = looks.value(chat.characterId(), { QStringLiteral("Unknown"), QString() });
-        rows.append({ chat, look.first, look.second, previewOf(previews.value(chat.id())),
-            tags.value(chat.id()), {} });
+        const auto look = looks.constFind(chat.characterId());
+        const auto& [name, avatarPath] = look != looks.cend() ? *look : unknown;
+        rows.append(
+            { chat, name, avatarPath, previews.value(chat.id()), tags.value(chat.id()), {} });
     }
     const QList<ChatFolder> noFolders;
     const bool grouped = m_filters->hasValue() && m_filters->filter().groupByFolder();
     m_list->setRows(arrange(std::move(rows),
         m_folders && m_folders->hasValue() ? m_folders->value() : noFolders, grouped));
+    m_selection->retainListed(ids);
 }
 
 QString ChatListModel::previewOf(const QString& text)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QString preview = QString(text).replace(blanks, QStringLiteral(" ")).trimmed();
+    // Each run of blanks (space, tab, line and page breaks, as a regular expression's \s) as one
+    // space, by hand: a regular expression over every chat's last message took ten times as long.
+    QString preview;
+    preview.reserve(text.size());
+    bool inBlanks = false;
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        const bool blank = code == u' ' || (code >= u'\t' && code <= u'\r');
+        if (!blank || !inBlanks)
+            preview.append(blank ? QChar(u' ') : character);
+        inBlanks = blank;
+    }
+    preview = std::move(preview).trimmed();
     if (preview.size() > previewLength)
         preview = preview.left(previewLength) + QStringLiteral("...");
     return preview;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/chats/chatselectionnotifier.h"
 #include "app/common/livelistmodel.h"
 #include "app/common/screenmodel.h"
 #include "domain/entities/characterentity.h"
@@ -27,9 +28,9 @@ struct ChatListRow {
 };
 
 // The chat list: the chats that pass the stored filter, in its order, flat or grouped by folder
-// (roles chatId, title, characterName, avatarPath, preview, tags, time, messageCount, section),
-// following every change of the chats, their last messages, characters, tags and folders; and
-// the filter's sort and grouping choices.
+// (roles chatId, folderId, title, characterName, avatarPath, preview, tags, time, messageCount,
+// section), following every change of the chats, their last messages, characters, tags and folders;
+// and the filter's sort and grouping choices.
 class ChatListModel : public ScreenModel {
     Q_OBJECT
     Q_PROPERTY(QAbstractItemModel* chats READ chats CONSTANT)
@@ -43,8 +44,14 @@ class ChatListModel : public ScreenModel {
     // folder filter ("all", "unfiled" or "folder:<id>") and tags are chosen.
     Q_PROPERTY(QVariantList folders READ folders NOTIFY foldersChanged)
     Q_PROPERTY(QVariantList allTags READ allTags NOTIFY tagsChanged)
+    Q_PROPERTY(bool foldersLoaded READ foldersLoaded NOTIFY foldersChanged)
+    Q_PROPERTY(QString foldersError READ foldersError NOTIFY foldersChanged)
+    Q_PROPERTY(bool tagsLoaded READ tagsLoaded NOTIFY tagsChanged)
+    Q_PROPERTY(bool tagsFailed READ tagsFailed NOTIFY tagsChanged)
     Q_PROPERTY(QString folderFilter READ folderFilter NOTIFY filterChanged)
     Q_PROPERTY(QVariantList requiredTagIds READ requiredTagIds NOTIFY filterChanged)
+    // The ticked chats of selection mode (one for the app).
+    Q_PROPERTY(ChatSelectionNotifier* selection READ selection CONSTANT)
 
 public:
     // The longest preview before it is cut and "..." added.
@@ -63,8 +70,21 @@ public:
 
     QVariantList folders() const;
     QVariantList allTags() const;
+    bool foldersLoaded() const { return m_folders && m_folders->hasValue(); }
+    QString foldersError() const;
+    bool tagsLoaded() const { return m_allTags && m_allTags->hasValue(); }
+    bool tagsFailed() const { return m_allTags && !m_allTags->hasValue() && m_allTags->error(); }
     QString folderFilter() const;
     QVariantList requiredTagIds() const;
+    ChatSelectionNotifier* selection() const { return m_selection; }
+
+    // The ids of the chats listed now, in list order.
+    Q_INVOKABLE QVariantList listedChatIds() const;
+    // The folder the given listed chats share: its id, 0 when some are unfiled, in different
+    // folders, or none of them is listed.
+    Q_INVOKABLE qint64 sharedFolderOf(const QVariantList& chatIds) const;
+    // Shows the chats of a folder filter and the tags given, as the filter sheet applies them.
+    Q_INVOKABLE void applyFilter(const QString& folderFilter, const QVariantList& tagIds);
 
     // Shows the chats of a folder filter in its stored form ("all", "unfiled", "folder:3").
     Q_INVOKABLE void setFolderFilter(const QString& filter);
@@ -95,13 +115,16 @@ private:
     void watchTags(const QList<qint64>& chatIds);
 
     ChatFiltersNotifier* m_filters = nullptr;
+    ChatSelectionNotifier* m_selection = nullptr;
     LiveListModel<ChatListRow>* m_list;
     Watch<QList<ChatEntity>> m_chats;
+    ChatListFilter m_chatsFilter; // the filter m_chats was asked with
     Watch<QHash<qint64, QString>> m_previews;
     using CharacterLooks = QHash<qint64, std::pair<QString, QString>>; // name, avatar path
     Watch<CharacterLooks> m_characters;
     Watch<QList<ChatFolder>> m_folders;
     Watch<QList<ChatTag>> m_allTags;
-    Watch<QMap<qint64, QList<ChatTag>>> m_tags;
+    Watch<QHash<qint64, QList<ChatTag>>> m_tags;
+    Watch<QHash<qint64, QList<ChatTag>>> m_nextTags; // the tags of new chats, on their way
     QList<qint64> m_tagChatIds;
 };

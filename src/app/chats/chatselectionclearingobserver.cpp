@@ -33,6 +33,11 @@ void ChatSelectionClearingObserver::didPush(const QString& routeName) const
         QStringLiteral("folderManage"), QStringLiteral("tagManage") };
     if (!ChatSelectionFlag::isRaised() || routeName.isEmpty() || keepSelection.contains(routeName))
         return;
+    didLeaveChatList();
+}
+
+void ChatSelectionClearingObserver::didLeaveChatList() const
+{
     if (m_selection.isSelecting && m_selection.isSelecting() && m_selection.exitSelection)
         m_selection.exitSelection();
 }

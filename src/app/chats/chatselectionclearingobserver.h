@@ -25,6 +25,8 @@ public:
 
     // A route was pushed; `routeName` is empty for unnamed routes.
     void didPush(const QString& routeName) const;
+    // The home screen moved from the chat list to another tab.
+    void didLeaveChatList() const;
 
 private:
     Selection m_selection;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QVariant>
 
 #include <algorithm>
@@ -24,8 +25,9 @@
 //
 // Keys must be unique within a result; a result with a repeated key is shown as it is, by a
 // reset. So is a reordering that would take very many moves (a reversed sort, say), or a result
-// that drops rows from very many places (a search typed into a long list): a view redraws that
-// faster than it plays the moves or removals one by one.
+// that drops or adds rows in very many places (a search typed into a long list, or cleared): a
+// view redraws that faster than it plays the moves, removals or inserts one by one. Changed rows
+// next to each other are announced as one range.
 template <typename Row> class LiveListModel : public LiveListModelBase {
 public:
     struct Role {
@@ -38,6 +40,8 @@ public:
     static constexpr qint64 maxMoveWork = 4'000'000;
     // Past this many separate runs of rows to remove, a result is shown by a reset.
     static constexpr qsizetype maxRemovedRuns = 200;
+    // Past this many separate runs of rows to insert, a result is shown by a reset.
+    static constexpr qsizetype maxInsertedRuns = 200;
     // The role of the first declared role; the others follow in order.
     static constexpr int firstRole = Qt::UserRole + 1;
 
@@ -102,6 +106,23 @@ public:
         setLoading(false);
     }
 
+    // Changes rows where they stand, for a value that never moves a row (a preview text, say):
+    // `change(row)` edits the row and says whether it did. For a long list that is far less
+    // work than building every row again for setRows.
+    template <typename Change> void updateRows(Change change)
+    {
+        qsizetype changedFrom = -1;
+        for (qsizetype row = 0; row <= m_rows.size(); ++row) {
+            if (row < m_rows.size() && change(m_rows[row])) {
+                changedFrom = changedFrom < 0 ? row : changedFrom;
+                continue;
+            }
+            if (changedFrom >= 0)
+                emit dataChanged(index(int(changedFrom)), index(int(row - 1)));
+            changedFrom = -1;
+        }
+    }
+
 protected:
     // Shows `next` as setRows does, leaving `loading` as it is (for a list that reads on).
     void replaceRows(QList<Row> next)
@@ -113,11 +134,18 @@ protected:
 private:
     void apply(QList<Row> next)
     {
+        // Most results keep every row where it is and change a few values, if any.
+        if (sameKeys(next)) {
+            insertAndUpdate(next);
+            return;
+        }
         QHash<qint64, qsizetype> nextRows;
         nextRows.reserve(next.size());
         for (qsizetype row = 0; row < next.size(); ++row)
             nextRows.insert(m_key(next.at(row)), row);
-        if (nextRows.size() != next.size() || removedRuns(nextRows) > maxRemovedRuns) {
+        qsizetype kept = 0;
+        if (nextRows.size() != next.size() || removedRuns(nextRows, kept) > maxRemovedRuns
+            || insertedRuns(next, kept) > maxInsertedRuns) {
             reset(std::move(next));
             return;
         }
@@ -136,15 +164,49 @@ private:
         endResetModel();
     }
 
-    // How many contiguous runs of rows the result no longer holds.
-    qsizetype removedRuns(const QHash<qint64, qsizetype>& nextRows) const
+    bool sameKeys(const QList<Row>& next) const
+    {
+        if (next.size() != m_rows.size())
+            return false;
+        for (qsizetype row = 0; row < next.size(); ++row) {
+            if (m_key(next.at(row)) != m_key(m_rows.at(row)))
+                return false;
+        }
+        return true;
+    }
+
+    // How many contiguous runs of rows the result no longer holds; `kept` is set to how many
+    // rows it still holds.
+    qsizetype removedRuns(const QHash<qint64, qsizetype>& nextRows, qsizetype& kept) const
     {
         qsizetype runs = 0;
         bool inRun = false;
+        kept = 0;
         for (const Row& row : m_rows) {
             const bool missing = !nextRows.contains(m_key(row));
             runs += missing && !inRun ? 1 : 0;
             inRun = missing;
+            kept += missing ? 0 : 1;
+        }
+        return runs;
+    }
+
+    // How many contiguous runs of rows of the result are new, given that `kept` of them are
+    // shown already. Counted only when there are enough new rows to make that many runs.
+    qsizetype insertedRuns(const QList<Row>& next, qsizetype kept) const
+    {
+        if (next.size() - kept <= maxInsertedRuns)
+            return 0;
+        QSet<qint64> shown;
+        shown.reserve(m_rows.size());
+        for (const Row& row : m_rows)
+            shown.insert(m_key(row));
+        qsizetype runs = 0;
+        bool inRun = false;
+        for (const Row& row : next) {
+            const bool added = !shown.contains(m_key(row));
+            runs += added && !inRun ? 1 : 0;
+            inRun = added;
         }
         return runs;
     }
@@ -232,21 +294,33 @@ private:
     }
 
     // The rows now follow the result's order with gaps: fills each gap with one insert and
-    // replaces rows whose values changed.
+    // replaces rows whose values changed, each run of neighbours announced at once.
     void insertAndUpdate(QList<Row>& next)
     {
+        qsizetype changedFrom = -1;
+        qsizetype changedTo = -1;
+        const auto announceChanged = [&] {
+            if (changedFrom < 0)
+                return;
+            emit dataChanged(index(int(changedFrom)), index(int(changedTo)));
+            changedFrom = -1;
+        };
         qsizetype row = 0;
         for (qsizetype at = 0; at < next.size();) {
             if (row < m_rows.size() && m_key(m_rows.at(row)) == m_key(next.at(at))) {
                 if (!(m_rows.at(row) == next.at(at))) {
                     m_rows[row] = std::move(next[at]);
-                    const QModelIndex changed = index(int(row));
-                    emit dataChanged(changed, changed);
+                    if (changedFrom >= 0 && changedTo != row - 1)
+                        announceChanged();
+                    if (changedFrom < 0)
+                        changedFrom = row;
+                    changedTo = row;
                 }
                 ++row;
                 ++at;
                 continue;
             }
+            announceChanged();
             const qint64 stop = row < m_rows.size() ? m_key(m_rows.at(row)) : 0;
             qsizetype end = at;
             while (end < next.size() && (row >= m_rows.size() || m_key(next.at(end)) != stop))
@@ -258,6 +332,7 @@ private:
             row += end - at;
             at = end;
         }
+        announceChanged();
     }
 
     QList<Role> m_roles;

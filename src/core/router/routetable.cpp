@@ -67,8 +67,8 @@ const QList<RouteDefinition>& routes()
     static const QList<RouteDefinition> table {
         shown(route("home", "/"), "home/HomeScreen.qml"),
         route("onboarding", "/onboarding"),
-        route("folderManage", "/chat/folders"),
-        route("tagManage", "/chat/tags"),
+        shown(route("folderManage", "/chat/folders"), "chats/FolderManageScreen.qml"),
+        shown(route("tagManage", "/chat/tags"), "chats/TagManageScreen.qml"),
         shown(route("chat", "/chat/:chatId", { QStringLiteral("chatId") }), "chat/ChatScreen.qml"),
         shown(route("apiSettings", "/settings/api"), "settings/ApiSettingsScreen.qml"),
         shown(route("generationSettings", "/settings/generation"),

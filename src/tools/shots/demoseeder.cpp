@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <tuple>
+
 namespace {
 
 struct DemoCharacter {
@@ -176,6 +178,35 @@ void seed(AppDatabase& database, const QString& avatarDirectory)
                             lines[order].second.size() / 4 });
                 }
             }
+        }
+
+        // More folders and tags, so the organising screens and the chat list's chips look lived
+        // in: one folder stays empty, one chat unfiled, and chats carry several tags.
+        const qint64 mysteries = insert(connection,
+            QStringLiteral("INSERT INTO chat_folders (name, sort_index) VALUES (?, 1)"),
+            { QStringLiteral("Mysteries") });
+        insert(connection,
+            QStringLiteral("INSERT INTO chat_folders (name, sort_index) VALUES (?, 2)"),
+            { QStringLiteral("Slice of life") });
+        insert(connection, QStringLiteral("UPDATE chats SET folder_id = ? WHERE title = ?"),
+            { mysteries, QStringLiteral("Chat with Captain Orrin") });
+        const QList<std::tuple<QString, qint64, QStringList>> moreTags {
+            { QStringLiteral("slow burn"), 0xFF64B5F6,
+                { QStringLiteral("Mira Vale"), QStringLiteral("Juniper") } },
+            { QStringLiteral("comedy"), 0xFFFFB74D,
+                { QStringLiteral("Captain Orrin"), QStringLiteral("Juniper") } },
+            { QStringLiteral("lore-heavy"), 0xFFBA68C8, { QStringLiteral("Mira Vale") } },
+        };
+        for (int i = 0; i < moreTags.size(); ++i) {
+            const auto& [name, color, tagged] = moreTags[i];
+            const qint64 id = insert(connection,
+                QStringLiteral("INSERT INTO chat_tags (name, color, sort_index) VALUES (?, ?, ?)"),
+                { name, color, i + 1 });
+            for (const QString& character : tagged)
+                insert(connection,
+                    QStringLiteral("INSERT INTO chat_tag_assignments (chat_id, tag_id) "
+                                   "SELECT id, ? FROM chats WHERE title = ?"),
+                    { id, QStringLiteral("Chat with ") + character });
         }
 
         const qint64 lorebook = insert(connection,

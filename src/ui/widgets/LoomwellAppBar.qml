@@ -9,6 +9,9 @@ Rectangle {
 
     property string title
     property bool canGoBack: false
+    // The leading button's look: the back arrow, or another way out (a close icon ending a mode).
+    property string backIcon: "arrow_back"
+    property string backLabel: "Back"
     // Stands in for the title text when given (an avatar beside a name, say).
     property Component titleContent: null
     default property alias actions: actionRow.data
@@ -28,10 +31,10 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 48
         height: 48
-        Accessible.name: "Back"
+        Accessible.name: bar.backLabel
         onClicked: bar.back()
         contentItem: MaterialIcon {
-            name: "arrow_back"
+            name: bar.backIcon
             size: 20
             color: Theme.textPrimary
         }
@@ -39,6 +42,10 @@ Rectangle {
             radius: 24
             color: Theme.textPrimary
             opacity: backButton.pressed ? 0.12 : backButton.hovered ? 0.06 : 0
+        }
+        LoomwellToolTip {
+            visible: backButton.hovered && bar.backLabel !== "Back"
+            text: bar.backLabel
         }
     }
 

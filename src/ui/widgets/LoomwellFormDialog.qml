@@ -11,6 +11,7 @@ Dialog {
 
     property string confirmText: "Save"
     property bool confirmEnabled: true
+    property bool cancelEnabled: true
     default property alias fields: body.data
 
     signal confirmed
@@ -59,6 +60,7 @@ Dialog {
             objectName: "dialogCancel"
             text: "Cancel"
             variant: "text"
+            actionEnabled: dialog.cancelEnabled
             Layout.bottomMargin: 24
             onClicked: dialog.close()
         }

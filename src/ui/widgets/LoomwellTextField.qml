@@ -22,7 +22,10 @@ ColumnLayout {
     property int maximumLength: 32767
     property Component trailing: null
     property bool autofocus: false
+    // An error found outside the field (a store refusing the name, say), shown as validate()'s.
+    property string externalError: ""
     readonly property string errorText: m_error
+    readonly property string shownError: m_error !== "" ? m_error : externalError
     readonly property bool multiline: maxLines > 1 || minLines > 1
     readonly property Item input: editorLoader.item
 
@@ -60,7 +63,7 @@ ColumnLayout {
         radius: 12
         color: Theme.surfaceBg
         border.width: editorLoader.item && editorLoader.item.activeFocus ? 1.5 : 1
-        border.color: field.m_error !== "" ? Theme.error : editorLoader.item && editorLoader.item.activeFocus ? Theme.primaryGold : Theme.border
+        border.color: field.shownError !== "" ? Theme.error : editorLoader.item && editorLoader.item.activeFocus ? Theme.primaryGold : Theme.border
 
         Loader {
             id: editorLoader
@@ -91,9 +94,9 @@ ColumnLayout {
         objectName: "fieldHelper"
         Layout.fillWidth: true
         Layout.leftMargin: 16
-        text: field.m_error !== "" ? field.m_error : field.helperText
+        text: field.shownError !== "" ? field.shownError : field.helperText
         textStyle: "bodySmall"
-        color: field.m_error !== "" ? Theme.error : Theme.textTertiary
+        color: field.shownError !== "" ? Theme.error : Theme.textTertiary
         wrapMode: Text.WordWrap
         maximumLineCount: 3
         elide: Text.ElideRight

@@ -8,6 +8,8 @@ Item {
     id: tile
 
     property string iconName
+    // Stands in for the icon when set: a colour dot, say.
+    property Component leading: null
     property string title
     property string subtitle
     property Component trailing: null
@@ -63,6 +65,13 @@ Item {
             name: tile.iconName
             size: 24
             color: tile.destructive ? Theme.error : Theme.primaryGold
+            visible: tile.leading === null
+        }
+
+        Loader {
+            objectName: "tileLeading"
+            sourceComponent: tile.leading
+            visible: tile.leading !== null
         }
 
         ColumnLayout {

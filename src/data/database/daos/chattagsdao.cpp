@@ -10,6 +10,9 @@
 #include "data/database/transaction.h"
 
 #include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -177,16 +180,31 @@ ChatTagsDao::TagsByChat ChatTagsDao::getTagsForChats(
         tags.insert(chatId, {});
     if (chatIds.isEmpty())
         return tags;
-    Statement statement = connection.prepare(
-        QStringLiteral("SELECT chat_tag_assignments.chat_id AS assigned_chat_id, chat_tags.* "
-                       "FROM chat_tags INNER JOIN chat_tag_assignments "
-                       "ON chat_tag_assignments.tag_id = chat_tags.id "
-                       "WHERE chat_tag_assignments.chat_id IN (SELECT value FROM json_each(?)) "
-                       "ORDER BY chat_tags.sort_index ASC, chat_tags.name ASC"));
+    // The few tags once, in their order, then only the pairs: joining each assignment with its
+    // tag's row and sorting them all took several times as long for a list of thousands of
+    // chats.
+    const QList<db::ChatTag> allTags = getAllTags(connection);
+    QHash<qint64, qsizetype> tagPlace;
+    tagPlace.reserve(allTags.size());
+    for (qsizetype place = 0; place < allTags.size(); ++place)
+        tagPlace.insert(allTags.at(place).id, place);
+    Statement statement
+        = connection.prepare(QStringLiteral("SELECT chat_id, tag_id FROM chat_tag_assignments "
+                                            "WHERE chat_id IN (SELECT value FROM json_each(?))"));
     statement.bind(1, DaoSupport::idArray(chatIds));
-    // Rows arrive in tag order, so appending keeps every chat's list in that order.
-    while (statement.step())
-        tags[statement.int64(u"assigned_chat_id")].append(db::ChatTag::fromStatement(statement));
+    QHash<qint64, QList<qsizetype>> placesByChat;
+    while (statement.step()) {
+        const auto place = tagPlace.constFind(statement.int64(1));
+        if (place != tagPlace.cend())
+            placesByChat[statement.int64(0)].append(*place);
+    }
+    for (auto chat = placesByChat.begin(); chat != placesByChat.end(); ++chat) {
+        std::sort(chat->begin(), chat->end());
+        QList<db::ChatTag>& chatTags = tags[chat.key()];
+        chatTags.reserve(chat->size());
+        for (const qsizetype place : std::as_const(*chat))
+            chatTags.append(allTags.at(place));
+    }
     return tags;
 }
 

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Loomwell
 
 // One chat of the list: the character's avatar and name, the last message (or "New chat"), up
-// to three tags, when it was last active and how many messages it holds.
+// to three tags, when it was last active and how many messages it holds. In selection mode a
+// check box stands in for the avatar.
 LoomwellCard {
     id: tile
 
@@ -13,6 +14,11 @@ LoomwellCard {
     property var tags: []
     property string time
     property int messageCount: 0
+    property bool selecting: false
+    property bool selected: false
+
+    signal selectionToggled
+    signal editTags
 
     implicitWidth: 320
     tappable: true
@@ -22,15 +28,25 @@ LoomwellCard {
         width: parent.width
         spacing: 0
 
+        LoomwellCheckBox {
+            objectName: "chatCheck"
+            Layout.alignment: Qt.AlignVCenter
+            visible: tile.selecting
+            checkable: false
+            padding: 4
+            checked: tile.selected
+            onClicked: tile.selectionToggled()
+        }
         AvatarWidget {
             Layout.alignment: Qt.AlignVCenter
+            visible: !tile.selecting
             size: 48
             imagePath: tile.avatarPath
             name: tile.characterName
             cached: true
         }
         Item {
-            implicitWidth: 16
+            implicitWidth: tile.selecting ? 8 : 16
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -136,6 +152,18 @@ LoomwellCard {
                     font.weight: Font.DemiBold
                     color: Theme.primaryGold
                 }
+            }
+            IconButton {
+                objectName: "editChatTags"
+                Layout.alignment: Qt.AlignRight
+                visible: !tile.selecting
+                implicitWidth: 32
+                implicitHeight: 32
+                iconName: "label_outline"
+                iconSize: 18
+                iconColor: Theme.textSecondary
+                label: "Edit tags"
+                onClicked: tile.editTags()
             }
         }
     }

@@ -4,16 +4,22 @@ import QtQuick.Layouts
 import Loomwell
 
 // The Chats tab: the chats that pass the stored filter, in its order, flat or grouped by
-// folder. A row opens its chat; the app bar sorts, groups and reaches the folder and tag
-// screens.
+// folder. A row opens its chat; the app bar sorts, groups, filters and reaches the folder and
+// tag screens. In selection mode the bar counts the ticked chats and a bottom bar deletes,
+// moves or tags them together.
 ScreenPage {
     id: screen
 
     property bool active: false
+    readonly property var selection: chatList.selection
+    readonly property bool selecting: selection.selecting
 
     objectName: "chatsScreen"
-    title: "Chats"
-    canGoBack: false
+    title: selecting ? selection.count + " selected" : "Chats"
+    canGoBack: selecting
+    backIcon: "close"
+    backLabel: "Exit selection"
+    backAction: selecting ? () => selection.exit() : null
     viewModel: ChatListModel {
         id: chatList
     }
@@ -28,8 +34,36 @@ ScreenPage {
             "characterPicker": () => {
                 importer.loadCharacters()
                 characterPicker.openForFile()
-            }
+            },
+            "filter": () => filterSheet.openWith(),
+            "tagPicker": () => {
+                const ids = chatList.listedChatIds()
+                if (ids.length > 0)
+                    tagPicker.openFor([ids[0]], false)
+            },
+            "selection": () => {
+                const ids = chatList.listedChatIds()
+                selection.enterEmpty()
+                selection.selectAll(ids.slice(0, 2))
+            },
+            "bulkTagPicker": () => tagPicker.openFor(chatList.listedChatIds().slice(0, 3), true),
+            "moveDialog": () => moveDialog.openFor(chatList.listedChatIds().slice(0, 2), 0),
+            "newFolder": () => folderEditor.openFor(null)
         })
+
+    function editTags(chatId) {
+        tagPicker.openFor([chatId], false)
+    }
+
+    function deleteSelected() {
+        const ids = selection.selectedIds
+        App.confirm(actions.deleteTitle(ids.length), "This cannot be undone.", "Delete", () => actions.deleteChats(ids))
+    }
+
+    function moveSelected() {
+        const ids = selection.selectedIds
+        moveDialog.openFor(ids, chatList.sharedFolderOf(ids))
+    }
 
     actions: [
         IconButton {
@@ -37,6 +71,7 @@ ScreenPage {
             objectName: "chatSortButton"
             iconName: "sort"
             label: "Sort"
+            visible: !screen.selecting
             enabled: chatList.filterReady
             onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
 
@@ -72,10 +107,19 @@ ScreenPage {
             }
         },
         IconButton {
+            objectName: "chatFilterButton"
+            iconName: "filter_list"
+            label: "Filter"
+            visible: !screen.selecting
+            enabled: chatList.filterReady
+            onClicked: filterSheet.openWith()
+        },
+        IconButton {
             id: moreButton
             objectName: "chatMoreButton"
             iconName: "more_vert"
             label: "More"
+            visible: !screen.selecting
             onClicked: moreMenu.popup(moreButton, 0, moreButton.height)
 
             LoomwellMenu {
@@ -97,9 +141,72 @@ ScreenPage {
                     iconName: "label_outline"
                     onTriggered: Navigation.pushNamed("tagManage")
                 }
+                LoomwellMenuItem {
+                    objectName: "selectChats"
+                    text: "Select chats"
+                    iconName: "checklist"
+                    onTriggered: screen.selection.enterEmpty()
+                }
+            }
+        },
+        IconButton {
+            objectName: "selectAllButton"
+            iconName: "select_all"
+            label: "Select all"
+            visible: screen.selecting
+            onClicked: screen.selection.selectAll(chatList.listedChatIds())
+        },
+        IconButton {
+            id: selectionMoreButton
+            objectName: "selectionMoreButton"
+            iconName: "more_vert"
+            label: "More"
+            visible: screen.selecting
+            onClicked: selectionMenu.popup(selectionMoreButton, 0, selectionMoreButton.height)
+
+            LoomwellMenu {
+                id: selectionMenu
+                LoomwellMenuItem {
+                    objectName: "invertSelection"
+                    text: "Invert selection"
+                    onTriggered: screen.selection.invert(chatList.listedChatIds())
+                }
             }
         }
     ]
+
+    ChatSelectionActions {
+        id: actions
+        onNotice: (text, tone) => App.notices.showInTone(text, tone, 4000)
+    }
+
+    ChatFilterSheet {
+        id: filterSheet
+        chatList: chatList
+    }
+
+    ChatTagPickerDialog {
+        id: tagPicker
+        onSaved: if (tagPicker.bulk)
+                     actions.reportTagged()
+    }
+
+    ChatMoveToFolderDialog {
+        id: moveDialog
+        onMoved: count => actions.reportMoved(count)
+    }
+
+    FolderEditDialog {
+        id: folderEditor
+        onFinished: result => {
+                        if (result > 0)
+                            chatList.setFolderFilter("folder:" + result)
+                    }
+    }
+
+    TagEditDialog {
+        id: tagEditor
+    }
 
     ChatImportModel {
         id: importer
@@ -125,7 +232,18 @@ ScreenPage {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.topMargin: 8
             z: 2
-            visible: importer.busy
+            visible: importer.busy || deleteProgress.shown
+        }
+
+        // A bulk delete of many chats: shown only when it takes more than a moment.
+        Timer {
+            id: deleteProgress
+            property bool shown: false
+            interval: 300
+            running: actions.deleting
+            onRunningChanged: if (!running)
+                                  shown = false
+            onTriggered: shown = true
         }
 
         ColumnLayout {
@@ -137,24 +255,30 @@ ScreenPage {
                 objectName: "folderPills"
                 Layout.fillWidth: true
                 Layout.topMargin: 8
-                model: [{
-                        "filter": "all",
-                        "name": "All"
-                    }, {
-                        "filter": "unfiled",
-                        "name": "Unfiled"
-                    }].concat(chatList.folders.map(f => ({
-                                                             "filter": "folder:" + f.folderId,
-                                                             "name": f.name
-                                                         })))
+                visible: !screen.selecting
+                model: chatList.foldersLoaded ? [{
+                                                     "filter": "all",
+                                                     "name": "All"
+                                                 }, {
+                                                     "filter": "unfiled",
+                                                     "name": "Unfiled"
+                                                 }].concat(chatList.folders.map(f => ({
+                                                                                          "filter": "folder:" + f.folderId,
+                                                                                          "name": f.name
+                                                                                      }))).concat([{
+                                                                                                       "filter": "",
+                                                                                                       "name": "New folder"
+                                                                                                   }]) : []
                 delegate: LoomwellChip {
                     required property var modelData
-                    objectName: "folderPill_" + modelData.name
+                    readonly property bool adds: modelData.filter === ""
+                    objectName: adds ? "newFolderPill" : "folderPill_" + modelData.name
                     y: (ListView.view.height - height) / 2
                     text: modelData.name
+                    iconName: adds ? "add" : ""
                     tappable: true
-                    selected: chatList.folderFilter === modelData.filter
-                    onTapped: chatList.setFolderFilter(modelData.filter)
+                    selected: !adds && chatList.folderFilter === modelData.filter
+                    onTapped: adds ? folderEditor.openFor(null) : chatList.setFolderFilter(modelData.filter)
                 }
             }
 
@@ -163,17 +287,21 @@ ScreenPage {
                 objectName: "tagPills"
                 Layout.fillWidth: true
                 Layout.topMargin: 4
-                visible: chatList.allTags.length > 0
-                model: chatList.allTags
+                visible: !screen.selecting
+                model: chatList.tagsLoaded ? chatList.allTags.concat([{
+                                                                          "tagId": 0,
+                                                                          "name": "Add tag"
+                                                                      }]) : []
                 delegate: LoomwellChip {
                     required property var modelData
-                    objectName: "tagPill_" + modelData.name
+                    readonly property bool adds: modelData.tagId === 0
+                    objectName: adds ? "addTagPill" : "tagPill_" + modelData.name
                     y: (ListView.view.height - height) / 2
                     text: modelData.name
-                    iconName: "label"
+                    iconName: adds ? "add" : "label"
                     tappable: true
-                    selected: chatList.requiredTagIds.indexOf(modelData.tagId) >= 0
-                    onTapped: chatList.toggleTagFilter(modelData.tagId)
+                    selected: !adds && chatList.requiredTagIds.indexOf(modelData.tagId) >= 0
+                    onTapped: adds ? tagEditor.openFor(null) : chatList.toggleTagFilter(modelData.tagId)
                 }
             }
 
@@ -222,6 +350,7 @@ ScreenPage {
 
                     delegate: ChatTile {
                         required property var chatId
+                        required property var folderId
                         required property string title
                         required property string section
                         required characterName
@@ -233,11 +362,37 @@ ScreenPage {
                         objectName: "chat_" + chatId
                         x: 16
                         width: ListView.view.width - 32
-                        onTapped: Navigation.pushNamed("chat", {
-                                                           "chatId": chatId
-                                                       })
+                        selecting: screen.selecting
+                        // Names the revision so the tick follows every change of the selection.
+                        selected: screen.selection.revision >= 0 && screen.selection.isSelected(chatId)
+                        onTapped: {
+                            if (screen.selecting)
+                                screen.selection.toggle(chatId)
+                            else
+                                Navigation.pushNamed("chat", {
+                                                         "chatId": chatId
+                                                     })
+                        }
+                        onLongPressed: {
+                            if (screen.selecting)
+                                screen.selection.toggle(chatId)
+                            else
+                                screen.selection.enter(chatId)
+                        }
+                        onSelectionToggled: screen.selection.toggle(chatId)
+                        onEditTags: screen.editTags(chatId)
                     }
                 }
+            }
+
+            SelectionBottomBar {
+                objectName: "selectionBottomBar"
+                Layout.fillWidth: true
+                visible: screen.selecting
+                hasSelection: screen.selection.count > 0
+                onDeleteRequested: screen.deleteSelected()
+                onMoveRequested: screen.moveSelected()
+                onTagsRequested: tagPicker.openFor(screen.selection.selectedIds, true)
             }
         }
     }

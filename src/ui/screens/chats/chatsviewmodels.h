@@ -2,6 +2,9 @@
 
 #include "app/chats/chatimportmodel.h"
 #include "app/chats/chatlistmodel.h"
+#include "app/chats/chatmovemodel.h"
+#include "app/chats/chatselectionactions.h"
+#include "app/chats/chattagpickermodel.h"
 #include "appbridge.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -26,6 +29,39 @@ class QmlChatImportModel : public ChatImportModel {
 public:
     explicit QmlChatImportModel(QObject* parent = nullptr)
         : ChatImportModel(AppBridge::currentContext(), parent)
+    {
+    }
+};
+
+class QmlChatTagPickerModel : public ChatTagPickerModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ChatTagPickerModel)
+
+public:
+    explicit QmlChatTagPickerModel(QObject* parent = nullptr)
+        : ChatTagPickerModel(AppBridge::currentContext(), parent)
+    {
+    }
+};
+
+class QmlChatMoveModel : public ChatMoveModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ChatMoveModel)
+
+public:
+    explicit QmlChatMoveModel(QObject* parent = nullptr)
+        : ChatMoveModel(AppBridge::currentContext(), parent)
+    {
+    }
+};
+
+class QmlChatSelectionActions : public ChatSelectionActions {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ChatSelectionActions)
+
+public:
+    explicit QmlChatSelectionActions(QObject* parent = nullptr)
+        : ChatSelectionActions(AppBridge::currentContext(), parent)
     {
     }
 };

@@ -9,8 +9,6 @@ ScreenPage {
 
     readonly property var titles: ({
             "onboarding": "Welcome",
-            "folderManage": "Folders",
-            "tagManage": "Tags",
             "chat": "Chat",
             "apiSettings": "API Connection",
             "generationSettings": "Generation",

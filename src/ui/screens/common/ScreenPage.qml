@@ -21,6 +21,10 @@ FocusScope {
     // A ScreenModel (or none, for a page with nothing to load).
     property QtObject viewModel: null
     property bool canGoBack: Navigation.depth > 1
+    // Runs instead of leaving the page when set (a mode the leading button ends).
+    property var backAction: null
+    property string backIcon: "arrow_back"
+    property string backLabel: "Back"
     property bool showAppBar: true
     // Replaces the title text in the bar (an avatar and a name, say).
     property Component titleContent: null
@@ -71,6 +75,8 @@ FocusScope {
             title: page.title
             titleContent: page.titleContent
             canGoBack: page.canGoBack
+            backIcon: page.backIcon
+            backLabel: page.backLabel
             onBack: page.goBack()
         }
 
@@ -118,7 +124,9 @@ FocusScope {
 
     // Closes the page as its back arrow does, through the leave guard when there is one.
     function goBack() {
-        if (typeof leaveGuard === "function")
+        if (typeof backAction === "function")
+            backAction()
+        else if (typeof leaveGuard === "function")
             leaveGuard(() => Navigation.pop())
         else
             Navigation.pop()
