@@ -65,8 +65,7 @@ ChatListModel::ChatListModel(AppContext* context, QObject* parent)
             setFailed(m_filters->error(), QStringLiteral("Couldn't load your chat preferences."));
     });
 
-    // Cut on the worker: the blanks' regular expression over every chat's last message would
-    // cost the UI thread more than all the rest of a rebuild.
+    // Cut on the worker, once for each change of the messages rather than in every rebuild.
     m_previews = mapWatch(context->messagesDao().watchLastMessageStarts(previewSource),
         [](const QHash<qint64, QString>& starts) {
             QHash<qint64, QString> previews;
@@ -291,7 +290,7 @@ void ChatListModel::watchTags(const QList<qint64>& chatIds)
         return;
     m_tagChatIds = chatIds;
     // Until the new answer is in, the rows keep the tags known so far instead of showing none.
-    // By hash, on the worker: a rebuild looks up every chat's tags.
+    // It is made a hash on the worker: a rebuild looks up every chat's tags.
     m_nextTags = mapWatch(context()->chatTagsRepository().watchTagsForChats(chatIds),
         [](const QMap<qint64, QList<ChatTag>>& byChat) {
             QHash<qint64, QList<ChatTag>> tags;

@@ -1,11 +1,13 @@
 // The chat list over a real database: the preview rule, grouping by folder, the empty state for
-// each filter, and the list following the store and the stored filter.
+// each filter, the list following the store and the stored filter, and the tags of the chats
+// shown.
 #include "../../domain/enginefixture.h"
 #include "../../support/modelsignallog.h"
 #include "app/chats/chatfiltersnotifier.h"
 #include "app/chats/chatlistmodel.h"
 #include "domain/repositories/chatfoldersrepository.h"
 #include "domain/repositories/chatrepository.h"
+#include "domain/repositories/chattagsrepository.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
@@ -37,6 +39,7 @@ private slots:
     void emptyStateFollowsTheFilter_data();
     void emptyStateFollowsTheFilter();
     void followsTheStoreAndTheFilter();
+    void tagsFollowTheChatsShown();
 };
 
 void TestChatListModel::preview_data()
@@ -49,6 +52,10 @@ void TestChatListModel::preview_data()
         << QStringLiteral("  Hello\n\n  there\tfriend ") << QStringLiteral("Hello there friend");
     QTest::newRow("exactly 80") << eighty << eighty;
     QTest::newRow("81") << eighty + QLatin1Char('b') << eighty + QStringLiteral("...");
+    QTest::newRow("blanks past 80") << eighty + QStringLiteral(" \n ") << eighty;
+    // Only the ASCII blanks fold; other white space stays inside and goes at the ends.
+    QTest::newRow("other white space")
+        << QStringLiteral("\u00a0 a\u00a0\u00a0b\v\f c ") << QStringLiteral("a\u00a0\u00a0b c");
 }
 
 void TestChatListModel::preview()
@@ -139,6 +146,53 @@ void TestChatListModel::followsTheStoreAndTheFilter()
     QTRY_COMPARE(column(list.chats(), "chatId"), QStringList { QString::number(first) });
     list.setFolderFilter(QStringLiteral("unfiled"));
     QTRY_COMPARE(column(list.chats(), "chatId"), QStringList { QString::number(second) });
+}
+
+void TestChatListModel::tagsFollowTheChatsShown()
+{
+    EngineStore store;
+    const qint64 mira = store.addCharacter(CharacterEntity({ .name = QStringLiteral("Mira") }));
+    const qint64 filed = store.addChat(mira);
+    const qint64 loose = store.addChat(mira);
+    ChatTagsRepository& tags = store.app().chatTagsRepository();
+    const qint64 quest = BlockingWait::wait(tags.createTag(std::nullopt, QStringLiteral("quest")));
+    BlockingWait::wait(tags.updateTagsForChat(loose, { quest }, {}));
+    const qint64 folder = BlockingWait::wait(
+        store.app().chatFoldersRepository().createFolder(QStringLiteral("Quests")));
+    BlockingWait::wait(store.app().chatRepository().bulkMoveChatsToFolder({ filed }, folder));
+
+    ChatListModel list(&store.app());
+    QAbstractItemModelTester tester(list.chats());
+    const auto tagsByChat = [&list] {
+        QMap<QString, QStringList> shown;
+        QAbstractItemModel* rows = list.chats();
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            QStringList names;
+            const QModelIndex at = rows->index(r, 0);
+            for (const QVariant& tag : at.data(rows->roleNames().key("tags")).toList())
+                names << tag.toMap().value(QStringLiteral("name")).toString();
+            shown.insert(at.data(rows->roleNames().key("chatId")).toString(), names);
+        }
+        return shown;
+    };
+    const QString filedId = QString::number(filed);
+    const QString looseId = QString::number(loose);
+    QTRY_COMPARE(
+        tagsByChat(), (QMap<QString, QStringList> { { filedId, {} }, { looseId, { "quest" } } }));
+
+    // A narrower filter, and a tag given while it is on.
+    list.setFolderFilter(QStringLiteral("folder:%1").arg(folder));
+    QTRY_COMPARE(tagsByChat(), (QMap<QString, QStringList> { { filedId, {} } }));
+    BlockingWait::wait(tags.updateTagsForChat(filed, { quest }, {}));
+    QTRY_COMPARE(tagsByChat(), (QMap<QString, QStringList> { { filedId, { "quest" } } }));
+
+    // Wider again, with a chat made meanwhile: every row with its own tags.
+    const qint64 added = store.addChat(mira);
+    BlockingWait::wait(tags.updateTagsForChat(added, { quest }, {}));
+    list.setFolderFilter(QStringLiteral("all"));
+    QTRY_COMPARE(tagsByChat(),
+        (QMap<QString, QStringList> { { filedId, { "quest" } }, { looseId, { "quest" } },
+            { QString::number(added), { "quest" } } }));
 }
 
 QTEST_GUILESS_MAIN(TestChatListModel)

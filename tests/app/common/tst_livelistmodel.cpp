@@ -57,6 +57,7 @@ class TestLiveListModel : public QObject {
 private slots:
     void appliesChangesAsRowSignals_data();
     void appliesChangesAsRowSignals();
+    void updatesRowsWhereTheyStand();
     void followsAWatchedQuery();
     void showsAFailedRead();
 };
@@ -113,6 +114,8 @@ void TestLiveListModel::appliesChangesAsRowSignals_data()
     }
     QTest::newRow("rows dropped from very many places")
         << many << everyOther << QStringList { "reset" };
+    QTest::newRow("rows added in very many places")
+        << everyOther << many << QStringList { "reset" };
 }
 
 void TestLiveListModel::appliesChangesAsRowSignals()
@@ -131,6 +134,25 @@ void TestLiveListModel::appliesChangesAsRowSignals()
     QCOMPARE(texts(model->rows()), after);
     QCOMPARE(model->data(model->index(0), ItemModel::firstRole + 1).toString(),
         after.isEmpty() ? QString() : after.first().section(QLatin1Char(':'), 1));
+}
+
+void TestLiveListModel::updatesRowsWhereTheyStand()
+{
+    const auto model = makeModel();
+    QAbstractItemModelTester tester(
+        model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model->setRows(items({ "1:a", "2:b", "3:c", "4:d" }));
+    ModelSignalLog log(*model);
+    model->updateRows([](Item& item) {
+        if (item.id != 2 && item.id != 3)
+            return false;
+        item.name = item.name.toUpper();
+        return true;
+    });
+    QCOMPARE(log.lines, (QStringList { "change 1", "change 2" }));
+    QCOMPARE(texts(model->rows()), (QStringList { "1:a", "2:B", "3:C", "4:d" }));
+    QCOMPARE(
+        model->data(model->index(1), ItemModel::firstRole + 1).toString(), QStringLiteral("B"));
 }
 
 void TestLiveListModel::followsAWatchedQuery()
