@@ -344,12 +344,6 @@ bool firstRowShown(QQuickItem* list, bool withTags = false)
     return false;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
-
 double maximum(const QList<double>& values)
 {
     return values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend());

@@ -1,15 +1,24 @@
 #pragma once
 
-// Waiting on a running window's frames, for the benchmarks that drive the real app.
+// Waiting on a running window's frames, for the benchmarks that drive the real app, and the
+// figures they print.
 
 #include <QEventLoop>
+#include <QList>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace FrameWait {
+
+inline double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
 
 // The first visible item called `name` in the tree under `root`.
 inline QQuickItem* findItem(QQuickItem* root, const QString& name)

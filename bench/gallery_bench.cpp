@@ -115,12 +115,6 @@ bool firstCardShown(QQuickItem* list)
     return false;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
