@@ -2,6 +2,7 @@
 // 420x860 window for a few seconds and the process's CPU time (every thread, the renderer's
 // included) is divided by the wall time. Also with the window hidden (the app inactive) and with
 // reduced animations, where nothing should move.
+#include "../tests/support/onboardedstart.h"
 #include "app/appcontext.h"
 #include "app/settings/reduceanimationsnotifier.h"
 #include "core/constants/loomwellthemeid.h"
@@ -37,7 +38,7 @@ void idleHome(benchmark::State& state, LoomwellThemeId theme, Mode mode)
     for (auto _ : state) {
         QTemporaryDir documents;
         LoomwellApplication app(documents.path());
-        app.start();
+        OnboardedStart::start(app);
         app.theme().setTheme(LoomwellThemeIds::name(theme));
         QQuickWindow* window = app.window();
         window->resize(420, 860);

@@ -2,6 +2,7 @@
 // the chat screen to the first frame that shows the newest message at the bottom of the list.
 // It is a plain Qt program (it needs the window and its frame clock) and prints one line per
 // figure. See README.md.
+#include "../tests/support/onboardedstart.h"
 #include "app/appcontext.h"
 #include "core/utils/blockingwait.h"
 #include "data/database/daos/messagesdao.h"
@@ -100,7 +101,7 @@ int main(int argc, char* argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QTemporaryDir home;
     LoomwellApplication loomwell(home.path());
-    if (!loomwell.start())
+    if (!OnboardedStart::start(loomwell))
         return 1;
     QQuickWindow* window = loomwell.window();
     window->requestActivate();

@@ -5,6 +5,7 @@
 // the messages DAO (the UI thread's work on the query results, and the frame that shows the chat
 // on top) and scrolling a screen per frame. A plain Qt program; prints one line per figure. See
 // README.md.
+#include "../tests/support/onboardedstart.h"
 #include "app/appcontext.h"
 #include "app/chats/chatlistmodel.h"
 #include "core/utils/blockingwait.h"
@@ -381,6 +382,8 @@ int main(int argc, char* argv[])
     std::printf("%d chats, %d characters, %d folders, %d tags stored in %lld ms\n", chatCount,
         characterCount, folderCount, tagCount, seeding.elapsed());
 
+    // A returning user: the app opens on home, not on the first-run guide.
+    OnboardedStart::markCompleted(home.path());
     LoomwellApplication loomwell(home.path());
     loomwell.navigation().setHomeTabIndex(Navigation::chatListTab);
     if (!loomwell.start())

@@ -2,6 +2,7 @@
 // it (a new home screen, to the first frame whose first card shows its picture), a search
 // keystroke (re-filtering to the next frame) and scrolling (the time between frames while the
 // list moves a screen per frame). A plain Qt program; prints one line per figure. See README.md.
+#include "../tests/support/onboardedstart.h"
 #include "app/appcontext.h"
 #include "app/library/gallerymodel.h"
 #include "core/utils/blockingwait.h"
@@ -128,6 +129,8 @@ int main(int argc, char* argv[])
     std::printf(
         "%d characters with avatars stored in %lld ms\n", characterCount, seeding.elapsed());
 
+    // A returning user: the app opens on home, not on the first-run guide.
+    OnboardedStart::markCompleted(home.path());
     LoomwellApplication loomwell(home.path());
     if (!loomwell.start())
         return 1;

@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/chats/chatselectionnotifier.h"
+#include "app/settings/settingsnotifier.h"
 #include "core/errors/databaseopenexception.h"
 #include "core/utils/blockingwait.h"
 #include "core/utils/logger.h"
@@ -132,6 +133,21 @@ void LoomwellApplication::applyStartTheme()
     m_theme.follow(&m_context->themeNotifier());
     m_bridge.attach(m_context.get());
     m_chatText.follow(&m_context->syntaxColorNotifier());
+    connect(&m_context->settingsNotifier(), &SettingsNotifier::changed, this,
+        &LoomwellApplication::followOnboarding, Qt::UniqueConnection);
+    followOnboarding();
+}
+
+void LoomwellApplication::followOnboarding()
+{
+    const auto& settings = m_context->settingsNotifier().state();
+    // A reload after a failed read passes through loading again; the guide is not shown or
+    // taken away for that alone.
+    if (settings.isLoading() && m_navigation.onboardingKnown())
+        return;
+    // Settings that failed to load count as a guide not yet completed.
+    m_navigation.setOnboardingState(
+        !settings.isLoading(), settings.hasValue() && settings.value()->onboardingCompleted());
 }
 
 void LoomwellApplication::retryOpeningDatabase()

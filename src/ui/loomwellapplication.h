@@ -49,6 +49,8 @@ private:
     LoomwellThemeId readStartTheme();
     void applyStartTheme();
     void retryOpeningDatabase();
+    // Tells the navigator whether the first-run guide is completed, as the settings say.
+    void followOnboarding();
 
     QString m_databasePath;
     Theme m_theme;

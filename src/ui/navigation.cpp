@@ -1,5 +1,6 @@
 #include "navigation.h"
 
+#include "core/router/firstrunredirect.h"
 #include "core/router/routetable.h"
 
 #include <QJSEngine>
@@ -53,6 +54,25 @@ QVariantMap Navigation::match(const QString& location) const
 QString Navigation::locationFor(const QString& name, const QVariantMap& parameters) const
 {
     return RouteTable::locationFor(name, parameters);
+}
+
+QString Navigation::initialLocation() const
+{
+    return FirstRunRedirect::initialLocation(m_onboardingDone);
+}
+
+QString Navigation::redirect(const QString& location) const
+{
+    return FirstRunRedirect::redirect(m_onboardingDone, location);
+}
+
+void Navigation::setOnboardingState(bool known, bool done)
+{
+    if (known == m_onboardingKnown && done == m_onboardingDone)
+        return;
+    m_onboardingKnown = known;
+    m_onboardingDone = done;
+    emit onboardingChanged();
 }
 
 void Navigation::push(const QString& location)

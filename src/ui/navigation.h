@@ -20,6 +20,10 @@ class Navigation : public QObject {
     Q_PROPERTY(int homeTabIndex READ homeTabIndex WRITE setHomeTabIndex NOTIFY homeTabIndexChanged)
     Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
     Q_PROPERTY(QString currentLocation READ currentLocation NOTIFY depthChanged)
+    // Whether the stored settings have said if the first-run guide is completed; until then the
+    // route host shows nothing, so a returning user never glimpses the guide.
+    Q_PROPERTY(bool onboardingKnown READ onboardingKnown NOTIFY onboardingChanged)
+    Q_PROPERTY(bool onboardingDone READ onboardingDone NOTIFY onboardingChanged)
 
 public:
     // The home screen's tab that lists the chats.
@@ -35,10 +39,19 @@ public:
     void setHomeTabIndex(int index);
     int depth() const { return m_depth; }
     QString currentLocation() const { return m_currentLocation; }
+    bool onboardingKnown() const { return m_onboardingKnown; }
+    bool onboardingDone() const { return m_onboardingDone; }
+    // Fed from the settings: known once they have loaded (or failed to, which counts as not
+    // done).
+    void setOnboardingState(bool known, bool done);
 
     // {location, name, found, arguments} of a location.
     Q_INVOKABLE QVariantMap match(const QString& location) const;
     Q_INVOKABLE QString locationFor(const QString& name, const QVariantMap& parameters = {}) const;
+    // The first page's location, and where a navigation to `location` really goes, by the
+    // first-run rule.
+    Q_INVOKABLE QString initialLocation() const;
+    Q_INVOKABLE QString redirect(const QString& location) const;
 
     Q_INVOKABLE void push(const QString& location);
     Q_INVOKABLE void pushNamed(const QString& name, const QVariantMap& parameters = {});
@@ -62,10 +75,13 @@ signals:
     void popRequested();
     void replaceRequested(const QString& location);
     void homeRequested();
+    void onboardingChanged();
 
 private:
     int m_homeTabIndex = 0;
     int m_depth = 1;
     QString m_currentLocation = QStringLiteral("/");
+    bool m_onboardingKnown = false;
+    bool m_onboardingDone = false;
     ChatSelectionClearingObserver m_selectionObserver { {} };
 };

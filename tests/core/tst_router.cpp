@@ -162,8 +162,8 @@ void TestRouter::locationsNameTheirScreen_data()
                           << "home/HomeScreen.qml";
     QTest::newRow("a chat") << "/chat/12"
                             << "chat/ChatScreen.qml";
-    QTest::newRow("a route without a screen yet") << "/prompts"
-                                                  << "common/ComingSoonScreen.qml";
+    QTest::newRow("the preset import") << "/prompts/import"
+                                       << "prompts/StImportScreen.qml";
     QTest::newRow("no route") << "/nowhere"
                               << "common/NotFoundScreen.qml";
     QTest::newRow("a chat id out of range") << "/chat/0"

@@ -14,6 +14,7 @@
 #include "domain/repositories/chattagsrepository.h"
 #include "fakefilepicker.h"
 #include "objectfinder.h"
+#include "onboardedstart.h"
 #include "ui/loomwellapplication.h"
 #include "ui/navigation.h"
 #include "warningcollector.h"
@@ -115,7 +116,7 @@ void TestChatOrganisation::initTestCase()
 void TestChatOrganisation::startApp()
 {
     m_app = std::make_unique<LoomwellApplication>(m_home.path());
-    QVERIFY(m_app->start());
+    QVERIFY(OnboardedStart::start(*m_app));
     auto picker = std::make_unique<FakeFilePicker>();
     m_picker = picker.get();
     context().setFilePicker(std::move(picker));

@@ -14,6 +14,7 @@
 #include "domain/repositories/systempromptrepository.h"
 #include "domain/services/chatstarter.h"
 #include "loopbackserver.h"
+#include "onboardedstart.h"
 #include "ui/loomwellapplication.h"
 
 #include <QJsonArray>
@@ -189,7 +190,7 @@ void TestChatScreen::init()
     m_server = std::make_unique<LoopbackServer>();
     m_home = std::make_unique<QTemporaryDir>();
     m_app = std::make_unique<LoomwellApplication>(m_home->path());
-    QVERIFY(m_app->start());
+    QVERIFY(OnboardedStart::start(*m_app));
     m_app->window()->requestActivate();
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
 

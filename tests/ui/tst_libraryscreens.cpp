@@ -9,6 +9,7 @@
 #include "domain/repositories/lorebookrepository.h"
 #include "domain/repositories/personarepository.h"
 #include "objectfinder.h"
+#include "onboardedstart.h"
 #include "ui/loomwellapplication.h"
 #include "warningcollector.h"
 
@@ -88,7 +89,7 @@ void TestLibraryScreens::initTestCase()
 {
     WarningCollector::install();
     m_app = std::make_unique<LoomwellApplication>(m_home.path());
-    QVERIFY(m_app->start());
+    QVERIFY(OnboardedStart::start(*m_app));
     m_app->window()->requestActivate();
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
     QTRY_VERIFY(find(QStringLiteral("homeScreen")));

@@ -9,6 +9,7 @@
 #include "data/database/daos/settingsdao.h"
 #include "loopbackserver.h"
 #include "objectfinder.h"
+#include "onboardedstart.h"
 #include "ui/loomwellapplication.h"
 #include "warningcollector.h"
 
@@ -73,7 +74,7 @@ void TestSettingsScreens::cleanupTestCase()
 void TestSettingsScreens::startApp()
 {
     m_app = std::make_unique<LoomwellApplication>(m_home.path());
-    QVERIFY(m_app->start());
+    QVERIFY(OnboardedStart::start(*m_app));
     m_app->window()->requestActivate();
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
     QTRY_VERIFY(find(QStringLiteral("homeScreen")));

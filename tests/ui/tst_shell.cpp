@@ -8,6 +8,7 @@
 #include "core/utils/blockingwait.h"
 #include "data/database/daos/settingsdao.h"
 #include "objectfinder.h"
+#include "onboardedstart.h"
 #include "theme/loomwellthemedata.h"
 #include "ui/loomwellapplication.h"
 #include "warningcollector.h"
@@ -69,7 +70,7 @@ void TestShell::init()
     WarningCollector::warnings().clear();
     m_home = std::make_unique<QTemporaryDir>();
     m_app = std::make_unique<LoomwellApplication>(m_home->path());
-    QVERIFY(m_app->start());
+    QVERIFY(OnboardedStart::start(*m_app));
     m_app->window()->requestActivate();
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
     QTRY_VERIFY(find(QStringLiteral("homeScreen")));

@@ -85,6 +85,20 @@ QCoro::Task<void> SystemPromptRepositoryImpl::ensurePrebakedPromptsExist()
     co_await createUnlessTypeExists(paprikaPrompt);
 }
 
+QCoro::Task<void> SystemPromptRepositoryImpl::ensurePrebakedPromptsExistOnce()
+{
+    if (m_prebakedEnsured)
+        co_return;
+    // Marked before the work, so a second screen opened meanwhile does not create them again.
+    m_prebakedEnsured = true;
+    try {
+        co_await ensurePrebakedPromptsExist();
+    } catch (...) {
+        m_prebakedEnsured = false;
+        throw;
+    }
+}
+
 QCoro::Task<std::optional<qint64>> SystemPromptRepositoryImpl::createUnlessTypeExists(
     SystemPromptEntity prompt)
 {

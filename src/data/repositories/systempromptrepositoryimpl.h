@@ -18,10 +18,12 @@ public:
     QCoro::Task<void> setDefaultSystemPrompt(qint64 id) override;
     QCoro::Task<void> deleteSystemPrompt(qint64 id) override;
     QCoro::Task<void> ensurePrebakedPromptsExist() override;
+    QCoro::Task<void> ensurePrebakedPromptsExistOnce() override;
 
 private:
     // Creates `prompt` unless a prompt of its type exists; the new prompt's id, or none.
     QCoro::Task<std::optional<qint64>> createUnlessTypeExists(SystemPromptEntity prompt);
 
     SystemPromptsDao& m_dao;
+    bool m_prebakedEnsured = false;
 };

@@ -27,4 +27,8 @@ public:
     // the default configuration; a newly created Harbor-Lamp becomes the default prompt. A
     // renamed built-in prompt is left alone; a deleted one comes back.
     virtual QCoro::Task<void> ensurePrebakedPromptsExist() = 0;
+    // ensurePrebakedPromptsExist the first time it is asked for on this store; later calls
+    // return at once, so a built-in prompt deleted during a run stays gone until the next one.
+    // A failed run is tried again on the next call.
+    virtual QCoro::Task<void> ensurePrebakedPromptsExistOnce() = 0;
 };

@@ -3,13 +3,16 @@
 #include "core/utils/blockingwait.h"
 #include "data/database/appdatabase.h"
 #include "data/database/connection.h"
+#include "data/database/daos/settingsdao.h"
 #include "data/database/statement.h"
 #include "data/database/timestamp.h"
 #include "data/database/transaction.h"
+#include "domain/entities/settingkeys.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
+#include <QJsonValue>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -95,7 +98,7 @@ qint64 insert(Connection& connection, const QString& sql, const QVariantList& va
 
 namespace DemoSeeder {
 
-void seed(AppDatabase& database, const QString& avatarDirectory)
+void seed(AppDatabase& database, const QString& avatarDirectory, bool onboardingCompleted)
 {
     QDir().mkpath(avatarDirectory);
     QStringList avatars;
@@ -109,6 +112,22 @@ void seed(AppDatabase& database, const QString& avatarDirectory)
             { QStringLiteral("Wren"), QStringLiteral("A curious traveller with a notebook.") });
         insert(connection, QStringLiteral("INSERT INTO personas (name, description) VALUES (?, ?)"),
             { QStringLiteral("Ash"), QStringLiteral("A quiet night-shift archivist.") });
+        // Beside the two built-in prompts the list makes: one written by hand (with a macro the
+        // editor warns about) and one imported.
+        const QString storyteller = QStringLiteral(
+            "You are {{char}}, telling the story to {{user}} at a gentle pace. Keep the {{mood}} "
+            "of each scene.");
+        const QString imported = QStringLiteral(
+            "Write {{char}}'s next reply in a fictional chat between {{char}} and {{user}}.");
+        insert(connection,
+            QStringLiteral("INSERT INTO system_prompts (name, type, content, pre_history_content, "
+                           "post_history_content) VALUES (?, 'custom', ?, ?, ?)"),
+            { QStringLiteral("Slow-burn Storyteller"), storyteller, storyteller,
+                QStringLiteral("Stay in character.") });
+        insert(connection,
+            QStringLiteral("INSERT INTO system_prompts (name, type, content, pre_history_content, "
+                           "source_file) VALUES (?, 'imported', ?, ?, ?)"),
+            { QStringLiteral("Default"), imported, imported, QStringLiteral("Default.json") });
         const qint64 folder = insert(connection,
             QStringLiteral("INSERT INTO chat_folders (name, sort_index) VALUES (?, 0)"),
             { QStringLiteral("Adventures") });
@@ -232,6 +251,11 @@ void seed(AppDatabase& database, const QString& avatarDirectory)
         transaction.commit();
     };
     BlockingWait::wait(database.run(body));
+    if (onboardingCompleted) {
+        SettingsDao settings(database);
+        BlockingWait::wait(settings.setValue(
+            QString::fromLatin1(SettingKeys::onboardingCompleted), QJsonValue(true)));
+    }
 }
 
 } // namespace DemoSeeder

@@ -159,7 +159,10 @@ int main(int argc, char* argv[])
         AppDatabase database(
             documents.filePath(QString::fromLatin1(LoomwellApplication::databaseFileName)));
         BlockingWait::wait(database.open());
-        DemoSeeder::seed(database, documents.filePath(QStringLiteral("avatars")));
+        // The guide is pictured only when it is asked for; everything else as a returning user
+        // sees it.
+        DemoSeeder::seed(database, documents.filePath(QStringLiteral("avatars")),
+            parser.value(routeOption) != QLatin1String("/onboarding"));
         database.close();
     }
 

@@ -25,14 +25,67 @@ StackView {
         return "qrc:/Loomwell/screens/" + match.screen;
     }
 
-    function pushLocation(location) {
+    // The first page waits until the settings say whether the first-run guide is done;
+    // navigation asked for before then is kept and done after it.
+    property bool started: false
+    property var pending: []
+
+    function pageProperties(location, animated) {
         const match = Navigation.match(location);
-        host.push(pageComponent, {
+        const properties = {
             "match": match,
-            "screen": screenFor(match),
-            "progress": 0
-        });
-        Navigation.reportPushed(match.name);
+            "screen": screenFor(match)
+        };
+        if (animated)
+            properties.progress = 0;
+        return properties;
+    }
+
+    // Sent to the guide while it is already shown: it is never stacked on itself. Anything else
+    // the first-run rule sends elsewhere opens there as the asked-for page would have.
+    function alreadyOnGuide(location, target) {
+        return target !== location && !Navigation.onboardingDone && host.currentItem !== null && host.currentItem.match.location === target;
+    }
+
+    function pushLocation(location) {
+        if (!started) {
+            pending.push(["push", location]);
+            return;
+        }
+        const target = Navigation.redirect(location);
+        if (alreadyOnGuide(location, target))
+            return;
+        const properties = pageProperties(target, true);
+        host.push(pageComponent, properties);
+        Navigation.reportPushed(properties.match.name);
+    }
+
+    function replaceLocation(location) {
+        if (!started) {
+            pending.push(["replace", location]);
+            return;
+        }
+        const target = Navigation.redirect(location);
+        if (alreadyOnGuide(location, target))
+            return;
+        const properties = pageProperties(target, true);
+        host.replace(host.currentItem, pageComponent, properties);
+        Navigation.reportPushed(properties.match.name);
+    }
+
+    function start() {
+        if (started || !Navigation.onboardingKnown)
+            return;
+        started = true;
+        host.push(pageComponent, pageProperties(Navigation.initialLocation(), false), StackView.Immediate);
+        const queued = pending;
+        pending = [];
+        for (const [kind, location] of queued) {
+            if (kind === "push")
+                pushLocation(location);
+            else
+                replaceLocation(location);
+        }
     }
 
     function report() {
@@ -40,13 +93,7 @@ StackView {
     }
 
     onCurrentItemChanged: report()
-    Component.onCompleted: {
-        const match = Navigation.match("/");
-        host.push(pageComponent, {
-            "match": match,
-            "screen": screenFor(match)
-        }, StackView.Immediate);
-    }
+    Component.onCompleted: start()
 
     Connections {
         target: Navigation
@@ -58,17 +105,25 @@ StackView {
                 host.pop();
         }
         function onReplaceRequested(location) {
-            const match = Navigation.match(location);
-            host.replace(host.currentItem, pageComponent, {
-                "match": match,
-                "screen": host.screenFor(match),
-                "progress": 0
-            });
-            Navigation.reportPushed(match.name);
+            host.replaceLocation(location);
         }
         function onHomeRequested() {
             if (host.depth > 1)
                 host.pop(null);
+        }
+        // Completing the guide (or, in principle, losing that) starts the stack afresh at the
+        // page the rule now opens on.
+        function onOnboardingChanged() {
+            if (!host.started) {
+                host.start();
+                return;
+            }
+            const target = Navigation.initialLocation();
+            if (host.depth === 1 && host.get(0).match.location === target)
+                return;
+            const properties = host.pageProperties(target, true);
+            host.replace(null, pageComponent, properties);
+            Navigation.reportPushed(properties.match.name);
         }
     }
 

@@ -4,8 +4,11 @@ import QtQuick.Layouts
 import Loomwell
 
 // A labelled, compact choice between "encouraged", "allowed" and "forbidden" for one kind of
-// content. Disabled, it still shows its value, greyed, and does not open.
-RowLayout {
+// content. Disabled, it still shows its value, greyed, and does not open. The label wraps
+// beside the box; the row is as tall as the taller of the two. (Anchored rather than a row
+// layout: a wrapping label inside a layout inside a layout kept the height of its first,
+// narrowest pass and pushed the box out of its row.)
+Item {
     id: dropdown
 
     property string label
@@ -29,11 +32,18 @@ RowLayout {
         return Theme.textSecondary
     }
 
-    spacing: 12
+    property real spacing: 12
+
+    implicitWidth: labelText.implicitWidth + spacing + combo.implicitWidth
+    implicitHeight: Math.max(labelText.implicitHeight, combo.implicitHeight)
 
     Text {
+        id: labelText
         objectName: "dropdownLabel"
-        Layout.fillWidth: true
+        anchors.left: parent.left
+        anchors.right: combo.left
+        anchors.rightMargin: dropdown.spacing
+        anchors.verticalCenter: parent.verticalCenter
         text: dropdown.label
         font.family: Theme.uiFont
         font.pixelSize: 14
@@ -49,6 +59,8 @@ RowLayout {
         valueRole: "value"
         currentIndex: Math.max(0, dropdown.choices.findIndex(s => s.value === dropdown.value))
         implicitHeight: 36
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
         leftPadding: 10
         rightPadding: 6
         font: Theme.bodyMedium

@@ -88,6 +88,7 @@ ScreenPage {
                     route: "personas"
                 }
                 SettingsEntry {
+                    objectName: "settingsSystemPrompts"
                     iconName: "description"
                     title: "System Prompts"
                     subtitle: "Custom system prompt templates"
