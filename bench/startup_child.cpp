@@ -12,6 +12,8 @@
 // With --profile, the program also prints where the time and the memory went: a "mark" line per
 // step (ms since main, VmRSS), the render thread's milestones, the split of resident memory and
 // the mappings holding most of it.
+#include "app/appcontext.h"
+#include "app/settings/settingsnotifier.h"
 #include "ui/loomwellapplication.h"
 
 #include <QElapsedTimer>
@@ -19,6 +21,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <atomic>
@@ -154,6 +157,17 @@ void printMemorySplit()
         std::printf("mapping %8ld kB %s\n", mappings[index].first, mappings[index].second.c_str());
 }
 
+// Marks the first-run guide done, then ends the run.
+QCoro::Task<void> markOnboarded(LoomwellApplication& loomwell, QGuiApplication& app)
+{
+    try {
+        co_await loomwell.context().settingsNotifier().setOnboardingCompleted();
+    } catch (...) {
+        std::fprintf(stderr, "the guide could not be marked done\n");
+    }
+    app.quit();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -224,8 +238,8 @@ int main(int argc, char* argv[])
             std::fflush(stdout);
             QMetaObject::invokeMethod(
                 &app,
-                [&app, &marks, settleMs, profile] {
-                    QTimer::singleShot(settleMs, &app, [&app, &marks, profile] {
+                [&app, &loomwell, &marks, settleMs, profile] {
+                    QTimer::singleShot(settleMs, &app, [&app, &loomwell, &marks, profile] {
                         if (profile) {
                             marks.add("settled");
                             marks.print();
@@ -234,7 +248,9 @@ int main(int argc, char* argv[])
                         std::printf(
                             "rss %ld %ld\n", statusKilobytes("VmRSS"), statusKilobytes("VmHWM"));
                         std::fflush(stdout);
-                        app.quit();
+                        // The next start on these documents (a warm one) is a returning
+                        // user's: past the first-run guide, on home.
+                        markOnboarded(loomwell, app);
                     });
                 },
                 Qt::QueuedConnection);
