@@ -214,6 +214,35 @@ void BuildContext(benchmark::State& state)
 }
 BENCHMARK(BuildContext)->Unit(benchmark::kMillisecond);
 
+// The prompt inspector's build: the same work plus the report.
+void BuildContextWithReport(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QList<MessageEntity> history = loadHistory(f);
+    const ContextBuilder::Inputs in = inputs(resolve(f), history, activate(f, history));
+    for (auto _ : state) {
+        PromptReport report;
+        const ContextBuildResult result = f.app->contextBuilder().buildContext(in, &report);
+        benchmark::DoNotOptimize(report.leftOut.constData());
+        benchmark::DoNotOptimize(result.messages.constData());
+    }
+}
+BENCHMARK(BuildContextWithReport)->Unit(benchmark::kMillisecond);
+
+// The inspector's activation: every entry explained, nothing written.
+void ExplainedActivation(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QList<MessageEntity> history = loadHistory(f);
+    for (auto _ : state) {
+        const LorebookService::ExplainedMatches explained
+            = BlockingWait::wait(f.app->lorebookService().explainMatchesForChat(
+                f.chat, history, f.character, true, true));
+        benchmark::DoNotOptimize(explained.entries.constData());
+    }
+}
+BENCHMARK(ExplainedActivation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void LoadHistory(benchmark::State& state)
 {
     Fixture& f = fixture();

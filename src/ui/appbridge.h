@@ -72,6 +72,8 @@ public:
 signals:
     void databaseProblemChanged();
     void retryRequested();
+    // The library is to be replaced by the snapshot (whose "before" copy is already taken).
+    void restoreRequested(const QString& snapshotId);
     void reduceAnimationsChanged();
     void contextChanged();
 

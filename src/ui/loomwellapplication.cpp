@@ -8,6 +8,8 @@
 #include "core/utils/logger.h"
 #include "data/database/appdatabase.h"
 #include "data/database/daos/settingsdao.h"
+#include "data/search/searchservice.h"
+#include "data/snapshots/snapshotstore.h"
 #include "qmlfilepicker.h"
 #include "theme/bundledfonts.h"
 
@@ -18,6 +20,8 @@
 namespace {
 
 const Logger logger("Startup");
+
+constexpr int dailySnapshotDelayMs = 30 * 1000;
 
 QString databasePathIn(const QString& documentsDirectory)
 {
@@ -42,12 +46,18 @@ LoomwellApplication::LoomwellApplication(const QString& documentsDirectory, QObj
         m_theme.setColorTransitionMs(
             m_bridge.reduceAnimations() ? 0 : Theme::defaultColorTransitionMs);
     });
+    // Queued: the request comes from the window that the restore takes down.
+    connect(&m_bridge, &AppBridge::restoreRequested, this, &LoomwellApplication::restoreSnapshot,
+        Qt::QueuedConnection);
+    m_snapshotTimer.setInterval(60 * 60 * 1000);
+    connect(&m_snapshotTimer, &QTimer::timeout, this, &LoomwellApplication::takeDailySnapshotIfDue);
 }
 
 LoomwellApplication::~LoomwellApplication()
 {
     // The window goes first, then the services, which closes the database.
     m_engine.reset();
+    m_search.reset();
     m_context.reset();
 }
 
@@ -56,14 +66,23 @@ bool LoomwellApplication::start(const QString& location)
     if (QQuickStyle::name() != QLatin1String("Basic"))
         QQuickStyle::setStyle(QStringLiteral("Basic"));
     QDir().mkpath(QFileInfo(m_databasePath).absolutePath());
+    // A restore that the last run could not finish, before anything opens the file.
+    if (const auto restored = SnapshotStore(m_databasePath).applyPendingRestore())
+        logger.info(QStringLiteral("Finished restoring snapshot %1").arg(*restored));
     m_context = std::make_unique<AppContext>(
         std::make_unique<AppDatabase>(m_databasePath), std::move(m_platform));
     m_context->setFilePicker(std::make_unique<QmlFilePicker>([this] { return window(); }));
 
     // Open and upgrade first, so a broken file is reported as such and never hidden behind the
     // theme read's fallback.
-    if (openDatabase())
+    if (openDatabase()) {
         applyStartTheme();
+        // Not before the first screens have read what they show: on a large library the copy
+        // holds up the worker for a second or more.
+        QTimer::singleShot(
+            dailySnapshotDelayMs, this, &LoomwellApplication::takeDailySnapshotIfDue);
+        m_snapshotTimer.start();
+    }
     BundledFonts::load({ m_theme.uiFont(), m_theme.chatFont() });
 
     Theme::setInstance(&m_theme);
@@ -129,6 +148,8 @@ LoomwellThemeId LoomwellApplication::readStartTheme()
 
 void LoomwellApplication::applyStartTheme()
 {
+    m_search = std::make_unique<SearchService>(m_context->database());
+    SearchService::setInstance(m_search.get());
     m_context->setStartTheme(readStartTheme());
     m_theme.follow(&m_context->themeNotifier());
     m_bridge.attach(m_context.get());
@@ -156,4 +177,58 @@ void LoomwellApplication::retryOpeningDatabase()
         applyStartTheme();
         BundledFonts::load({ m_theme.uiFont(), m_theme.chatFont() });
     }
+}
+
+void LoomwellApplication::takeDailySnapshotIfDue()
+{
+    if (!m_context || !m_bridge.databaseReady())
+        return;
+    const SnapshotStore store(m_databasePath);
+    if (!store.isDue())
+        return;
+    // Detached: the copy runs on the worker like any other job, and a failure only costs
+    // today's copy.
+    const QString reason = QStringLiteral("Daily");
+    m_context->database().runDetached(
+        this,
+        [store, reason](Connection& connection) {
+            try {
+                connection.ensureOpen();
+                store.take(connection, reason);
+            } catch (const std::exception& error) {
+                logger.error(QStringLiteral("The daily snapshot failed"), error);
+            }
+        },
+        [store] { store.prune(); });
+}
+
+void LoomwellApplication::restoreSnapshot(const QString& snapshotId)
+{
+    logger.info(QStringLiteral("Restoring snapshot %1").arg(snapshotId));
+    m_snapshotTimer.stop();
+    // Everything that reads the library goes, the window first, then the services, which
+    // closes the database; then the same start as at launch, on the restored file.
+    m_engine.reset();
+    m_theme.follow(nullptr);
+    m_chatText.follow(nullptr);
+    m_bridge.attach(nullptr);
+    m_search.reset();
+    m_context.reset();
+    const SnapshotStore store(m_databasePath);
+    bool restored = false;
+    try {
+        store.restoreFiles(snapshotId);
+        restored = true;
+    } catch (const std::exception& error) {
+        logger.error(QStringLiteral("Restoring snapshot %1 failed").arg(snapshotId), error);
+        store.setPendingRestore(snapshotId);
+    }
+    if (!start()) {
+        logger.error(QStringLiteral("The window could not be loaded after the restore"));
+        return;
+    }
+    if (restored)
+        m_bridge.notices()->showSuccess(QStringLiteral("Library restored"));
+    else
+        m_bridge.notices()->showWarning(QStringLiteral("Restart to finish restoring"));
 }

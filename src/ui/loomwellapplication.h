@@ -11,10 +11,12 @@
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
 class QQuickWindow;
+class SearchService;
 
 // Start-up and the life of the window. start() opens (and creates or upgrades) the database,
 // reads the saved theme and applies it, and only then loads the window, so the first frame is
@@ -51,6 +53,11 @@ private:
     void retryOpeningDatabase();
     // Tells the navigator whether the first-run guide is completed, as the settings say.
     void followOnboarding();
+    // Puts a snapshot in place of the open library and starts again on it, in this process.
+    void restoreSnapshot(const QString& snapshotId);
+    // Once a day while the app is used: at start when the newest snapshot is older than a
+    // day, and on a timer for a session that stays open.
+    void takeDailySnapshotIfDue();
 
     QString m_databasePath;
     Theme m_theme;
@@ -59,6 +66,10 @@ private:
     Navigation m_navigation;
     AppContext::Platform m_platform;
     std::unique_ptr<AppContext> m_context;
+    // The index of every message; its own connections to the library go before the library is
+    // closed or replaced.
+    std::unique_ptr<SearchService> m_search;
+    QTimer m_snapshotTimer;
     // Last, so the views go before the objects they bind to.
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,8 @@ private slots:
     void reportsEveryFile();
     void guardsSettings();
     void startsAChat();
+    void inspectsAChat();
+    void snapshotsAndRestores();
     void sendsAMessage_data();
     void sendsAMessage();
 
@@ -97,6 +101,9 @@ void TestCli::roundTripsAChat()
     QCOMPARE(written,
         R"({"user_name":"User","character_name":"Knight","create_date":"2025-03-01@17h04m","chat_metadata":{"title":"Quest","source":"Loomwell v0.3.0"}})"
         "\n" + QByteArray(messages).replace(R"("name":"Me")", R"("name":"User")"));
+
+    // The index is built on the way; a prefix finds the swipe that is not shown.
+    QCOMPARE(cli({ "search", "on" }).lines, QStringList { "1\t2\t[one]" });
 }
 
 void TestCli::reportsEveryFile()
@@ -147,6 +154,54 @@ void TestCli::startsAChat()
         lines[1].constData());
     QVERIFY(cli({ "list", "chats" }).lines.contains(chatId + "\t" + id + "\t1\tGreeter"));
     QCOMPARE(cli({ "new-chat", "999" }).code, 1);
+}
+
+void TestCli::inspectsAChat()
+{
+    const QString card = write(QStringLiteral("warden.json"),
+        R"({"data":{"name":"Warden","first_mes":"Welcome to the castle.",
+            "character_book":{"entries":[{"keys":["castle"],"content":"Old walls.","enabled":true}]}}})");
+    const QString id = cli({ "import", card }).lines.value(0).section(QLatin1Char(' '), -1);
+    const QString chatId = cli({ "new-chat", id }).lines.value(0);
+
+    const Run inspected = cli({ "inspect", chatId });
+    QCOMPARE(inspected.code, 0);
+    const QJsonObject report
+        = QJsonDocument::fromJson(inspected.lines.join(QLatin1Char('\n')).toUtf8()).object();
+    const QJsonArray messages = report.value(QStringLiteral("messages")).toArray();
+    QCOMPARE(messages.size(), 2);
+    QVERIFY(messages.at(0)[QStringLiteral("content")].toString().contains("Old walls."));
+    QCOMPARE(messages.at(1)[QStringLiteral("content")].toString(), "Welcome to the castle.");
+    const QJsonObject entry
+        = report.value(QStringLiteral("lore_entries")).toArray().at(0).toObject();
+    QCOMPARE(entry.value(QStringLiteral("reason")).toString(), "key_matched");
+    QCOMPARE(entry.value(QStringLiteral("key")).toString(), "castle");
+    // The body beside the report is the one that would be sent.
+    const QJsonArray body
+        = report.value(QStringLiteral("request"))[QStringLiteral("messages")].toArray();
+    QCOMPARE(body.size(), 2);
+    QCOMPARE(body.at(1)[QStringLiteral("content")], messages.at(1)[QStringLiteral("content")]);
+    QCOMPARE(cli({ "inspect", "999" }).code, 1);
+}
+
+void TestCli::snapshotsAndRestores()
+{
+    QCOMPARE(
+        cli({ "import", write(QStringLiteral("keeper.json"), R"({"name":"Keeper"})") }).code, 0);
+    const QStringList before = cli({ "list", "characters" }).lines;
+    const Run taken = cli({ "snapshot" });
+    QCOMPARE(taken.code, 0);
+    const QString id = taken.lines.value(taken.lines.size() - 1);
+    QCOMPARE(cli({ "snapshots" }).lines.value(0).section(QLatin1Char('\t'), 0, 0), id);
+
+    QCOMPARE(cli({ "import", write(QStringLiteral("stray.json"), R"({"name":"Stray"})") }).code, 0);
+    QCOMPARE(cli({ "restore", id }).code, 0);
+    QCOMPARE(cli({ "list", "characters" }).lines, before);
+    // The library as it was before the restore is the newest snapshot now.
+    const QStringList listed = cli({ "snapshots" }).lines;
+    QCOMPARE(listed.size(), 2);
+    QVERIFY(listed.value(1).startsWith(id));
+    QCOMPARE(cli({ "restore", "no-such-snapshot" }).code, 1);
 }
 
 // A message sent from the command line, with no Secret Service to reach: the reply as it

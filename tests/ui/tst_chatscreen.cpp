@@ -119,6 +119,7 @@ private slots:
 
     void openingShowsTheNewestMessage();
     void scrollingUpBringsOlderMessages();
+    void openingAtASearchResultShowsIt();
     void sendStreamsTheReplyAndStoresIt();
     void stopEndsTheReplyAndStoresNothing();
     void regenerateAddsAnAlternativeAndSwipingGoesBack();
@@ -426,6 +427,38 @@ void TestChatScreen::openingShowsTheNewestMessage()
     QVERIFY(newest);
     const QRectF shown = newest->mapRectToItem(list, newest->boundingRect());
     QVERIFY(shown.top() >= 0 && shown.bottom() <= list->height());
+}
+
+void TestChatScreen::openingAtASearchResultShowsIt()
+{
+    // Far above the first page the list reads (50 messages).
+    insertMessages(120, [](int i) { return QStringLiteral("Message %1.").arg(i); });
+    const qint64 target = storedMessages().at(10).id;
+    QMetaObject::invokeMethod(m_app->window(), [this] { m_app->navigation().pop(); });
+    QTRY_VERIFY(!find(QStringLiteral("messageList")));
+    QMetaObject::invokeMethod(m_app->window(), [this, target] {
+        m_app->navigation().push(
+            QStringLiteral("/chat/%1?focusMessageId=%2").arg(m_chatId).arg(target));
+    });
+    QTRY_VERIFY(find(QStringLiteral("messageList")));
+
+    QQuickItem* list = find(QStringLiteral("messageList"));
+    QTRY_COMPARE(list->property("highlightedId").toLongLong(), target);
+    const auto shownBubble = [&]() -> QQuickItem* {
+        for (QQuickItem* bubble : findAll(QStringLiteral("messageBubble"))) {
+            if (bubble->property("content").toString() == QLatin1String("Message 10."))
+                return bubble;
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY(shownBubble());
+    QTRY_VERIFY([&] {
+        QQuickItem* bubble = shownBubble();
+        const QRectF shown = bubble->mapRectToItem(list, bubble->boundingRect());
+        return shown.bottom() > 0 && shown.top() < list->height();
+    }());
+    // The highlight is only for a moment.
+    QTRY_COMPARE_WITH_TIMEOUT(list->property("highlightedId").toLongLong(), 0, 5000);
 }
 
 void TestChatScreen::scrollingUpBringsOlderMessages()

@@ -98,7 +98,9 @@ void ChatMessagesModel::refresh(int extendBy)
     m_running = true;
     auto outcome = std::make_shared<Outcome>();
     const qint64 chatId = m_chatId;
-    const std::optional<qint64> floor = m_floor;
+    std::optional<qint64> floor = m_floor;
+    if (m_wantedFloor && (!floor || *m_wantedFloor < *floor))
+        floor = m_wantedFloor;
     const int pageSize = m_pageSize;
     m_database.runDetached(
         this,
@@ -179,6 +181,8 @@ void ChatMessagesModel::apply(MessageWindow window)
     replaceRows(std::move(next));
 
     m_floor = window.floor;
+    if (m_wantedFloor && m_floor && *m_floor <= *m_wantedFloor)
+        m_wantedFloor.reset();
     if (m_hasOlder != window.hasOlder) {
         m_hasOlder = window.hasOlder;
         emit hasOlderChanged();
@@ -199,4 +203,39 @@ QVariantList ChatMessagesModel::messageIds() const
     for (const MessageRow& row : rows())
         ids.append(row.message.id);
     return ids;
+}
+
+int ChatMessagesModel::rowOfMessage(qint64 messageId) const
+{
+    for (qsizetype row = 0; row < rows().size(); ++row) {
+        if (rows().at(row).message.id == messageId)
+            return int(row);
+    }
+    return -1;
+}
+
+void ChatMessagesModel::loadThrough(qint64 messageId)
+{
+    auto sortOrder = std::make_shared<std::optional<qint64>>();
+    const qint64 chatId = m_chatId;
+    m_database.runDetached(
+        this,
+        [messageId, chatId, sortOrder](Connection& connection) {
+            try {
+                const QVariant value = connection.selectValue(
+                    QStringLiteral("SELECT sort_order FROM messages WHERE id = ? AND chat_id = ?"),
+                    { messageId, chatId });
+                if (value.isValid())
+                    *sortOrder = value.toLongLong();
+            } catch (...) {
+                // Read as missing: the list stays as it is and the refresh reports any fault.
+            }
+        },
+        [this, sortOrder] {
+            if (*sortOrder && (!m_floor || **sortOrder < *m_floor)) {
+                m_wantedFloor = *sortOrder;
+                setLoading(true);
+            }
+            refresh(0);
+        });
 }

@@ -76,6 +76,11 @@ public:
     Q_INVOKABLE void reload() override;
     // The ids of the loaded messages, oldest first.
     Q_INVOKABLE QVariantList messageIds() const;
+    // The row of a loaded message, or -1.
+    Q_INVOKABLE int rowOfMessage(qint64 messageId) const;
+    // Extends the list back to the given message in one read (a search result far up the
+    // chat), then reports refreshed(); a message of another chat or gone changes nothing.
+    Q_INVOKABLE void loadThrough(qint64 messageId);
     // The reply that was streaming has been stored: when its row comes in (the next reply
     // appended by a read), it takes the place of the streaming bubble and does not enter.
     void expectStreamedReply() { m_streamedReplyExpected = true; }
@@ -100,6 +105,8 @@ private:
     qint64 m_chatId;
     int m_pageSize;
     std::optional<qint64> m_floor;
+    // A floor asked for by loadThrough(), kept until a read has reached it.
+    std::optional<qint64> m_wantedFloor;
     bool m_hasOlder = false;
     qint64 m_totalTokenCount = 0;
     bool m_running = false;

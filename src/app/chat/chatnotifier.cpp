@@ -106,6 +106,7 @@ std::optional<ChatPromptInputs> ChatNotifier::begin(
     inputs.postHistory = arguments.postHistory;
     inputs.preHistory = arguments.preHistory;
     inputs.settings = *settings;
+    inputs.lastSent = m_lastSent;
     return inputs;
 }
 

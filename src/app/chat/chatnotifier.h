@@ -41,6 +41,8 @@ public:
     ~ChatNotifier() override;
 
     qint64 chatId() const { return m_chatId; }
+    // The last request this chat sent, kept in memory for the prompt inspector.
+    const std::optional<InspectedRequest>& lastSentRequest() const { return *m_lastSent; }
     const ChatState& state() const { return m_state; }
 
     // True once the user's message is stored; the reply goes on streaming afterwards.
@@ -84,6 +86,8 @@ private:
 
     std::shared_ptr<ChatService> m_service;
     qint64 m_chatId;
+    std::shared_ptr<std::optional<InspectedRequest>> m_lastSent
+        = std::make_shared<std::optional<InspectedRequest>>();
     SettingsNotifier& m_settings;
     MessagesDao& m_messages;
     std::shared_ptr<CancelToken> m_cancelToken;

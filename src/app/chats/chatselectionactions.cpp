@@ -3,6 +3,9 @@
 #include "app/appcontext.h"
 #include "app/chats/chatselectionnotifier.h"
 #include "core/errors/errordescription.h"
+#include "core/utils/logger.h"
+#include "data/database/appdatabase.h"
+#include "data/snapshots/snapshotstore.h"
 #include "domain/repositories/chatrepository.h"
 
 #include <QPointer>
@@ -42,6 +45,19 @@ QCoro::Task<void> ChatSelectionActions::remove(QList<qint64> chatIds)
     QPointer<ChatSelectionActions> self(this);
     ChatRepository& chats = context()->chatRepository();
     setDeleting(true);
+    try {
+        // Many chats at once is the mistake a snapshot is for. A failed copy is only logged:
+        // it must not keep the user from freeing space.
+        AppDatabase& database = context()->database();
+        const SnapshotStore snapshots(database.path());
+        const QString reason = QStringLiteral("Before deleting chats");
+        co_await snapshots.takeOn(database, reason);
+    } catch (const std::exception& error) {
+        static const Logger logger("ChatSelection");
+        logger.error(QStringLiteral("The snapshot before deleting chats failed"), error);
+    }
+    if (!self)
+        co_return;
     try {
         const int deleted = co_await chats.bulkDeleteChats(chatIds);
         if (self) {

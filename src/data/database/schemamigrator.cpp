@@ -4,6 +4,7 @@
 #include "core/errors/databaseexception.h"
 #include "core/errors/databaseopenexception.h"
 #include "core/utils/logger.h"
+#include "data/snapshots/snapshotstore.h"
 #include "schema.h"
 #include "transaction.h"
 
@@ -203,6 +204,17 @@ void prepare(Connection& connection)
     if (sqlite3_db_readonly(connection.handle(), "main") == 1) {
         throw DatabaseOpenException(Kind::ReadOnly, path,
             QStringLiteral("The file is read-only, and Loomwell needs to write to it."));
+    }
+    if (version > 0 && version < Schema::currentVersion) {
+        // An upgrade rewrites tables in place; keep the file as it was, in case the new version
+        // turns out not to be wanted. Not having a copy must not keep the library closed.
+        try {
+            const SnapshotStore snapshots(path);
+            snapshots.take(connection, QStringLiteral("Before upgrade"));
+            snapshots.prune();
+        } catch (const std::exception& error) {
+            logger.error(QStringLiteral("The snapshot before the upgrade failed"), error);
+        }
     }
     if (version < Schema::currentVersion) {
         try {

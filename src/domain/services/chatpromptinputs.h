@@ -5,9 +5,11 @@
 #include "domain/entities/characterentity.h"
 #include "domain/entities/personaentity.h"
 #include "plaincardformatter.h"
+#include "promptreport.h"
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // What every generation of a chat is built from: the resolved prompt and persona of the chat
@@ -20,4 +22,7 @@ struct ChatPromptInputs {
     QString postHistory;
     QString preHistory;
     AppSettingsEntity settings;
+    // When set, receives each request as it leaves, with its report; the chat's owner keeps it
+    // so the last one can be inspected.
+    std::shared_ptr<std::optional<InspectedRequest>> lastSent;
 };

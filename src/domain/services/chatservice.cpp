@@ -253,13 +253,51 @@ QCoro::AsyncGenerator<ChatStreamState> ChatService::run(Generation generation)
     generation.history = history;
     const QList<MessageEntity> historyEntities = EntityConversions::toEntities(history);
 
-    std::optional<LorebookMatchResult> lorebook;
-    if (m_lorebookService) {
-        lorebook = co_await m_lorebookService->getMatchesForChat(inputs.chatId, historyEntities,
-            inputs.character.id(), generation.operation != Operation::Send);
-    }
-    ChatStreamState matched = LorebookMatched { lorebook.value_or(LorebookMatchResult {}) };
+    std::optional<PromptReport> report;
+    if (inputs.lastSent)
+        report.emplace();
+    Prepared prepared
+        = co_await prepare(generation, historyEntities, report ? &*report : nullptr, false);
+    ChatStreamState matched
+        = LorebookMatched { prepared.lorebook.value_or(LorebookMatchResult {}) };
     co_yield matched;
+    if (prepared.context.warning) {
+        ChatStreamState warning = StreamWarning { *prepared.context.warning };
+        co_yield warning;
+    }
+    const ChatCompletionRequest request = prepared.request;
+    if (inputs.lastSent)
+        *inputs.lastSent = InspectedRequest { request, *report, QDateTime::currentDateTime() };
+    auto events
+        = settings.streaming() ? streamed(generation, request) : nonStreamed(generation, request);
+    auto event = co_await events.begin();
+    while (event != events.end()) {
+        ChatStreamState relayed = *event;
+        co_yield relayed;
+        co_await ++event;
+    }
+}
+
+QCoro::Task<ChatService::Prepared> ChatService::prepare(const Generation& generation,
+    const QList<MessageEntity>& history, PromptReport* report, bool dryRun)
+{
+    const ChatPromptInputs& inputs = generation.inputs;
+    const AppSettingsEntity& settings = inputs.settings;
+    Prepared prepared;
+
+    if (m_lorebookService) {
+        const bool skipTtlDecrement = generation.operation != Operation::Send;
+        if (report) {
+            LorebookService::ExplainedMatches explained
+                = co_await m_lorebookService->explainMatchesForChat(
+                    inputs.chatId, history, inputs.character.id(), skipTtlDecrement, dryRun);
+            prepared.lorebook = std::move(explained.result);
+            report->lore = std::move(explained.entries);
+        } else {
+            prepared.lorebook = co_await m_lorebookService->getMatchesForChat(
+                inputs.chatId, history, inputs.character.id(), skipTtlDecrement);
+        }
+    }
 
     std::optional<QString> summary;
     std::optional<qint64> lastSummarizedSortOrder;
@@ -272,42 +310,52 @@ QCoro::AsyncGenerator<ChatStreamState> ChatService::run(Generation generation)
         }
     }
 
-    ContextBuildResult context = m_contextBuilder.buildContext({
-        .cardFormatter = inputs.cardFormatter,
-        .character = inputs.character,
-        .history = historyEntities,
-        .lastSummarizedSortOrder = lastSummarizedSortOrder,
-        .lorebookResult = lorebook,
-        .persona = inputs.persona,
-        .postHistory = inputs.postHistory,
-        .preHistory = inputs.preHistory,
-        .contextMaxTokens = settings.contextMaxTokens(),
-        .maxTokens = settings.maxTokens(),
-        .summary = summary,
-    });
-    if (context.warning) {
-        ChatStreamState warning = StreamWarning { *context.warning };
-        co_yield warning;
+    prepared.context = m_contextBuilder.buildContext(
+        {
+            .cardFormatter = inputs.cardFormatter,
+            .character = inputs.character,
+            .history = history,
+            .lastSummarizedSortOrder = lastSummarizedSortOrder,
+            .lorebookResult = prepared.lorebook,
+            .persona = inputs.persona,
+            .postHistory = inputs.postHistory,
+            .preHistory = inputs.preHistory,
+            .contextMaxTokens = settings.contextMaxTokens(),
+            .maxTokens = settings.maxTokens(),
+            .summary = summary,
+        },
+        report);
+    if (generation.operation == Operation::Continue) {
+        const ChatMessage instruction { QStringLiteral("system"), continueInstruction };
+        prepared.context.messages << instruction;
+        if (report) {
+            report->messages << instruction;
+            report->blocks.append({ PromptReport::BlockKind::ClosingInstructions,
+                TokenCounter::countMessageTokens(instruction) });
+        }
     }
-    if (generation.operation == Operation::Continue)
-        context.messages << ChatMessage { QStringLiteral("system"), continueInstruction };
 
-    ChatCompletionRequest request {
+    prepared.request = {
         .model = settings.apiModel(),
-        .messages = context.messages,
+        .messages = prepared.context.messages,
         .temperature = settings.temperature(),
         .topP = settings.topP(),
         .maxTokens = settings.maxTokens(),
+        .stream = settings.streaming(),
         .includeReasoning = settings.showThinking() ? std::optional(true) : std::nullopt,
     };
-    auto events
-        = settings.streaming() ? streamed(generation, request) : nonStreamed(generation, request);
-    auto event = co_await events.begin();
-    while (event != events.end()) {
-        ChatStreamState relayed = *event;
-        co_yield relayed;
-        co_await ++event;
-    }
+    co_return prepared;
+}
+
+QCoro::Task<InspectedRequest> ChatService::inspectNextRequest(ChatPromptInputs inputs)
+{
+    const QList<db::Message> history = co_await m_messages.getMessagesForChat(inputs.chatId);
+    const QList<MessageEntity> entities = EntityConversions::toEntities(history);
+    Generation generation { .operation = Operation::Generate, .inputs = std::move(inputs) };
+    generation.history = history;
+    PromptReport report;
+    Prepared prepared = co_await prepare(generation, entities, &report, true);
+    co_return InspectedRequest { prepared.request, report, QDateTime() };
 }
 
 QCoro::AsyncGenerator<ChatStreamState> ChatService::streamed(

@@ -59,6 +59,10 @@ public:
     QCoro::AsyncGenerator<ChatStreamState> continueWriting(
         std::shared_ptr<CancelToken> cancelToken, ChatPromptInputs inputs, qint64 messageId);
 
+    // What a reply to the history as it stands would send, built by the same steps as a
+    // generation, with nothing sent and nothing stored (the lorebook's counters included).
+    QCoro::Task<InspectedRequest> inspectNextRequest(ChatPromptInputs inputs);
+
     QCoro::Task<void> switchAlternative(qint64 alternativeIndex, qint64 messageId);
     QCoro::Task<void> editMessage(qint64 messageId, QString text);
     // Removes the message and its alternatives; a summary that covered it is emptied.
@@ -82,6 +86,17 @@ private:
         qint64 targetMessageId = 0; // the message regenerated or continued
         QList<db::Message> history;
     };
+
+    struct Prepared {
+        std::optional<LorebookMatchResult> lorebook;
+        ContextBuildResult context;
+        ChatCompletionRequest request;
+    };
+
+    // The lorebook, summary, prompt and request of a generation. `report`, when given, is told
+    // why the prompt looks as it does; a dry run stores nothing.
+    QCoro::Task<Prepared> prepare(const Generation& generation, const QList<MessageEntity>& history,
+        PromptReport* report, bool dryRun);
 
     // Relays run() and turns an error it raises into the terminal StreamError. For sending,
     // the automatic summary check starts before the terminal event when nothing was raised.

@@ -43,7 +43,7 @@ ContextBuilder::ContextBuilder(MacroProcessor macros)
 {
 }
 
-ContextBuildResult ContextBuilder::buildContext(const Inputs& inputs) const
+ContextBuildResult ContextBuilder::buildContext(const Inputs& inputs, PromptReport* report) const
 {
     const CardFormatter& formatter
         = inputs.cardFormatter ? *inputs.cardFormatter : PlainCardFormatter::instance();
@@ -63,6 +63,8 @@ ContextBuildResult ContextBuilder::buildContext(const Inputs& inputs) const
         for (const LorebookEntryEntity& entry : inputs.lorebookResult->afterCharEntries)
             parts << processEntry(entry, context);
     }
+    if (report)
+        reportSystemBlocks(*report, inputs, formatter, context);
     QList<ChatMessage> messages;
     const QString system = m_macros.process(parts.join(QStringLiteral("\n\n")), context);
     if (!system.isEmpty())
@@ -101,10 +103,28 @@ ContextBuildResult ContextBuilder::buildContext(const Inputs& inputs) const
         warning = examplesDroppedWarning;
     }
 
-    messages += fitHistory(inputs, budget, context);
+    const QList<ChatMessage> history = fitHistory(inputs, budget, context, report);
+    messages += history;
     messages += closing;
     if (budget < 0)
         warning = cardTooLargeWarning;
+    if (report) {
+        const bool examplesKept = !examples.isEmpty() && messages.contains(examples.constFirst());
+        report->blocks.append({ PromptReport::BlockKind::Examples,
+            examplesKept ? TokenCounter::countMessagesTokens(examples) : 0 });
+        report->blocks.append({ PromptReport::BlockKind::Summary,
+            hasSummary
+                ? TokenCounter::countMessageTokens({ systemRole, summaryHeading + *inputs.summary })
+                : 0 });
+        report->blocks.append(
+            { PromptReport::BlockKind::History, TokenCounter::countMessagesTokens(history) });
+        report->blocks.append({ PromptReport::BlockKind::ClosingInstructions, closingTokens });
+        report->contextMaxTokens = inputs.contextMaxTokens;
+        report->maxTokens = inputs.maxTokens;
+        report->historyBudget = budget;
+        report->messages = messages;
+        report->warning = warning;
+    }
     return { messages, warning };
 }
 
@@ -153,24 +173,78 @@ qint64 ContextBuilder::historyBudget(
     return available - staticTokens - closingTokens;
 }
 
+void ContextBuilder::reportLeftOut(PromptReport& report, const Inputs& inputs, qsizetype walkedPast)
+{
+    const bool hasSummary = inputs.summary && !inputs.summary->isEmpty()
+        && inputs.lastSummarizedSortOrder.has_value();
+    for (qsizetype i = 0; i < inputs.history.size(); ++i) {
+        const MessageEntity& message = inputs.history.at(i);
+        const bool summarized
+            = hasSummary && message.sortOrder() <= *inputs.lastSummarizedSortOrder;
+        if (!summarized && i >= walkedPast)
+            continue;
+        // The count stored with the message: a long chat leaves thousands out, and expanding
+        // each one's macros only to show an estimate would cost more than the build itself.
+        const qint64 tokens = message.tokenCount() > 0
+            ? message.tokenCount()
+            : TokenCounter::countTokens(message.content());
+        report.leftOut.append({ message.id(), message.role(), tokens + 4,
+            summarized ? PromptReport::LeftOutReason::Summarized
+                       : PromptReport::LeftOutReason::Budget });
+    }
+}
+
 QString ContextBuilder::processEntry(
     const LorebookEntryEntity& entry, const MacroContext& context) const
 {
     return m_macros.process(entry.content(), context);
 }
 
-QList<ChatMessage> ContextBuilder::fitHistory(
-    const Inputs& inputs, qint64 budget, const MacroContext& context) const
+void ContextBuilder::reportSystemBlocks(PromptReport& report, const Inputs& inputs,
+    const CardFormatter& formatter, const MacroContext& context) const
 {
-    if (budget < 1)
+    using Kind = PromptReport::BlockKind;
+    report.blocks.append({ Kind::SystemPrompt,
+        TokenCounter::countTokens(m_macros.process(inputs.preHistory, context)) });
+    qint64 lore = 0;
+    if (inputs.lorebookResult) {
+        for (const QList<LorebookEntryEntity>* entries :
+            { &inputs.lorebookResult->beforeCharEntries,
+                &inputs.lorebookResult->afterCharEntries }) {
+            for (const LorebookEntryEntity& entry : *entries)
+                lore += TokenCounter::countTokens(processEntry(entry, context));
+        }
+    }
+    report.blocks.append({ Kind::LoreEntries, lore });
+    // The persona is woven into the card by the formatter: its share is what it adds.
+    const auto cardTokens = [&](const std::optional<PersonaEntity>& persona) {
+        qint64 total = 0;
+        for (const QString& block : formatCard(formatter, inputs.character, persona))
+            total += TokenCounter::countTokens(m_macros.process(block, context));
+        return total;
+    };
+    const qint64 withoutPersona = cardTokens(std::nullopt);
+    report.blocks.append({ Kind::Card, withoutPersona });
+    report.blocks.append(
+        { Kind::Persona, inputs.persona ? cardTokens(inputs.persona) - withoutPersona : 0 });
+}
+
+QList<ChatMessage> ContextBuilder::fitHistory(
+    const Inputs& inputs, qint64 budget, const MacroContext& context, PromptReport* report) const
+{
+    if (budget < 1) {
+        if (report)
+            reportLeftOut(*report, inputs, inputs.history.size());
         return {};
+    }
     // Messages the summary already tells are left out, but only when there is a summary.
     const bool skipSummarized = inputs.summary && !inputs.summary->isEmpty()
         && inputs.lastSummarizedSortOrder.has_value();
 
     QList<ChatMessage> included; // newest first
     qint64 spent = 0;
-    for (auto it = inputs.history.crbegin(); it != inputs.history.crend(); ++it) {
+    auto it = inputs.history.crbegin();
+    for (; it != inputs.history.crend(); ++it) {
         if (skipSummarized && it->sortOrder() <= *inputs.lastSummarizedSortOrder)
             continue;
         // Only messages that are considered get expanded: the walk stops at the first one that
@@ -181,10 +255,29 @@ QList<ChatMessage> ContextBuilder::fitHistory(
             break;
         included.append({ it->role(), content });
     }
+    // Everything older than where the walk stopped stays out.
+    const qsizetype walkedPast = std::distance(it, inputs.history.crend());
     std::reverse(included.begin(), included.end());
     // A history that starts with a reply reads as if the model spoke first; drop that reply
     // unless it is all there is.
-    if (included.size() > 1 && included.constFirst().role == assistantRole)
+    const bool dropLeadingReply
+        = included.size() > 1 && included.constFirst().role == assistantRole;
+    if (dropLeadingReply)
         included.removeFirst();
+    if (report) {
+        reportLeftOut(*report, inputs, walkedPast);
+        if (dropLeadingReply) {
+            // The oldest message kept by the walk is the first one after those walked past.
+            for (qsizetype i = walkedPast; i < inputs.history.size(); ++i) {
+                const MessageEntity& message = inputs.history.at(i);
+                if (skipSummarized && message.sortOrder() <= *inputs.lastSummarizedSortOrder)
+                    continue;
+                report->leftOut.append({ message.id(), message.role(),
+                    TokenCounter::countTokens(m_macros.process(message.content(), context)) + 4,
+                    PromptReport::LeftOutReason::LeadingReply });
+                break;
+            }
+        }
+    }
     return included;
 }

@@ -8,6 +8,7 @@
 #include "lorebookmatchresult.h"
 #include "macrocontext.h"
 #include "macroprocessor.h"
+#include "promptreport.h"
 
 #include <QList>
 #include <QString>
@@ -38,7 +39,9 @@ public:
 
     explicit ContextBuilder(MacroProcessor macros = MacroProcessor());
 
-    ContextBuildResult buildContext(const Inputs& inputs) const;
+    // `report`, when given, is filled with the blocks, the budget and the history left out;
+    // without it the build does no extra work.
+    ContextBuildResult buildContext(const Inputs& inputs, PromptReport* report = nullptr) const;
 
     // A cheap estimate of the fixed part of the prompt for the context bar: no macros, no
     // per-message overhead, 20 tokens for all of that.
@@ -57,8 +60,12 @@ public:
 
 private:
     QString processEntry(const LorebookEntryEntity& entry, const MacroContext& context) const;
-    QList<ChatMessage> fitHistory(
-        const Inputs& inputs, qint64 budget, const MacroContext& context) const;
+    void reportSystemBlocks(PromptReport& report, const Inputs& inputs,
+        const CardFormatter& formatter, const MacroContext& context) const;
+    // The summarised messages and the oldest `walkedPast` ones, as left out.
+    static void reportLeftOut(PromptReport& report, const Inputs& inputs, qsizetype walkedPast);
+    QList<ChatMessage> fitHistory(const Inputs& inputs, qint64 budget, const MacroContext& context,
+        PromptReport* report) const;
 
     MacroProcessor m_macros;
 };

@@ -19,25 +19,37 @@ const QString beforeCharPosition = QStringLiteral("before_char");
 struct Included {
     LorebookEntryEntity entry;
     bool matchedNow = false;
+    PromptReport::LoreReason reason = PromptReport::LoreReason::KeyMatched;
+    QString key; // only looked up for a report
 };
+
+using LoreReport = QList<PromptReport::LoreEntry>;
 
 using Records = QHash<qint64, db::ActiveLorebookEntry>; // by lorebook entry id
 
 QList<Included> includedEntries(const LorebookEntity& book,
     const QList<LorebookEntryEntity>& enabled, const LorebookMatcher::ScanText& scan,
-    const Records& records)
+    const Records& records, bool explain)
 {
+    using Reason = PromptReport::LoreReason;
+    const auto keyIn
+        = [explain](const LorebookEntryEntity& entry, const LorebookMatcher::ScanText& text) {
+              return explain ? LorebookMatcher::matchedKey(entry, text) : QString();
+          };
     QList<Included> included;
     QSet<qint64> seen;
     for (const LorebookEntryEntity& entry : enabled) {
-        if (entry.constant() || LorebookMatcher::keysMatch(entry, scan)) {
-            included.append({ entry, true });
+        if (entry.constant()) {
+            included.append({ entry, true, Reason::Constant, {} });
+            seen.insert(entry.id());
+        } else if (LorebookMatcher::keysMatch(entry, scan)) {
+            included.append({ entry, true, Reason::KeyMatched, keyIn(entry, scan) });
             seen.insert(entry.id());
         }
     }
     for (const LorebookEntryEntity& entry : enabled) {
         if (!entry.constant() && !seen.contains(entry.id()) && records.contains(entry.id())) {
-            included.append({ entry, false });
+            included.append({ entry, false, Reason::Sticky, {} });
             seen.insert(entry.id());
         }
     }
@@ -57,7 +69,7 @@ QList<Included> includedEntries(const LorebookEntity& book,
             if (!entry.constant() && !seen.contains(entry.id())
                 && LorebookMatcher::keysMatch(entry, passText)) {
                 seen.insert(entry.id());
-                included.append({ entry, true });
+                included.append({ entry, true, Reason::Recursion, keyIn(entry, passText) });
                 found.append(entry);
             }
         }
@@ -68,14 +80,14 @@ QList<Included> includedEntries(const LorebookEntity& book,
 
 QList<MatchedEntryInfo> matchBook(Connection& connection, qint64 chatId, const LorebookEntity& book,
     const QList<LorebookEntryEntity>& entries, const LorebookMatcher::ScanText& scan,
-    const Records& records, qint64 messageCount)
+    const Records& records, qint64 messageCount, LoreReport* report)
 {
     QList<LorebookEntryEntity> enabled;
     for (const LorebookEntryEntity& entry : entries) {
         if (entry.isEnabled())
             enabled.append(entry);
     }
-    QList<Included> included = includedEntries(book, enabled, scan, records);
+    QList<Included> included = includedEntries(book, enabled, scan, records, report != nullptr);
     std::stable_sort(included.begin(), included.end(), [](const Included& a, const Included& b) {
         return a.entry.priority() > b.entry.priority();
     });
@@ -84,7 +96,12 @@ QList<MatchedEntryInfo> matchBook(Connection& connection, qint64 chatId, const L
     qint64 spent = 0;
     for (const Included& item : std::as_const(included)) {
         const qint64 cost = LorebookMatcher::cost(item.entry);
-        if (spent + cost > book.tokenBudget())
+        const bool fits = spent + cost <= book.tokenBudget();
+        if (report) {
+            report->append({ item.entry.id(), item.entry.name(), book.name(), fits,
+                fits ? item.reason : PromptReport::LoreReason::SkippedForBudget, item.key, cost });
+        }
+        if (!fits)
             continue; // a smaller entry further down may still fit
         spent += cost;
 
@@ -106,6 +123,17 @@ QList<MatchedEntryInfo> matchBook(Connection& connection, qint64 chatId, const L
         }
         infos.append({ item.entry, book.name(), remaining });
     }
+    if (report) {
+        QSet<qint64> considered;
+        for (const Included& item : std::as_const(included))
+            considered.insert(item.entry.id());
+        for (const LorebookEntryEntity& entry : std::as_const(enabled)) {
+            if (!considered.contains(entry.id())) {
+                report->append({ entry.id(), entry.name(), book.name(), false,
+                    PromptReport::LoreReason::NotMatched, {}, LorebookMatcher::cost(entry) });
+            }
+        }
+    }
     return infos;
 }
 
@@ -120,7 +148,7 @@ LorebookMatcher::ScanText::ScanText(QString text)
 LorebookMatchResult LorebookMatcher::findMatches(Connection& connection, qint64 chatId,
     const QHash<qint64, QList<LorebookEntryEntity>>& entriesByLorebook,
     const QList<LorebookEntity>& lorebooks, qint64 messageCount, const QStringList& messageTexts,
-    bool skipTtlDecrement)
+    bool skipTtlDecrement, QList<PromptReport::LoreEntry>* report)
 {
     // One transaction: one commit for all the counters, and a failure leaves them as they were.
     Transaction transaction(connection);
@@ -140,7 +168,7 @@ LorebookMatchResult LorebookMatcher::findMatches(Connection& connection, qint64 
             continue;
         const ScanText scan(scanWindow(messageTexts, book.scanDepth()));
         result.matchedEntries
-            += matchBook(connection, chatId, book, entries, scan, records, messageCount);
+            += matchBook(connection, chatId, book, entries, scan, records, messageCount, report);
     }
     transaction.commit();
 
@@ -173,6 +201,15 @@ bool LorebookMatcher::anyKeyOccurs(
             return true;
     }
     return false;
+}
+
+QString LorebookMatcher::matchedKey(const LorebookEntryEntity& entry, const ScanText& text)
+{
+    for (const QString& key : entry.keys()) {
+        if (!key.isEmpty() && anyKeyOccurs({ key }, entry.caseSensitive(), text))
+            return key;
+    }
+    return {};
 }
 
 bool LorebookMatcher::keysMatch(const LorebookEntryEntity& entry, const ScanText& text)

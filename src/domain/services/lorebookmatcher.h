@@ -3,6 +3,7 @@
 #include "domain/entities/lorebookentity.h"
 #include "domain/entities/lorebookentryentity.h"
 #include "lorebookmatchresult.h"
+#include "promptreport.h"
 
 #include <QHash>
 #include <QList>
@@ -31,10 +32,12 @@ public:
 
     // Runs on the database worker: counts the chat's time to live down (unless told not to),
     // matches, and writes the activations, all in one transaction. `lorebooks` gives the order.
+    // `report`, when given, gets every enabled entry with why it is in or out.
     static LorebookMatchResult findMatches(Connection& connection, qint64 chatId,
         const QHash<qint64, QList<LorebookEntryEntity>>& entriesByLorebook,
         const QList<LorebookEntity>& lorebooks, qint64 messageCount,
-        const QStringList& messageTexts, bool skipTtlDecrement);
+        const QStringList& messageTexts, bool skipTtlDecrement,
+        QList<PromptReport::LoreEntry>* report = nullptr);
 
     // Whether some non-empty key occurs in the text as a plain substring (no patterns, no word
     // boundaries); case is ignored unless `caseSensitive`.
@@ -42,6 +45,8 @@ public:
     // Whether the entry's keys match: a primary key, and a secondary one too when the entry is
     // selective. Constant entries are not special here.
     static bool keysMatch(const LorebookEntryEntity& entry, const ScanText& text);
+    // The first primary key that occurs in the text; empty when none does.
+    static QString matchedKey(const LorebookEntryEntity& entry, const ScanText& text);
     // The budget cost of an entry's text: ceil(length / 4).
     static qint64 cost(const LorebookEntryEntity& entry);
     // The last `scanDepth` texts joined by line feeds (all of them when there are fewer).

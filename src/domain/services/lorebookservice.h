@@ -2,6 +2,7 @@
 
 #include "domain/entities/messageentity.h"
 #include "lorebookmatchresult.h"
+#include "promptreport.h"
 
 #include <QList>
 #include <qcoro/qcorotask.h>
@@ -22,6 +23,15 @@ public:
     // continue), which must not use up a turn of time to live.
     QCoro::Task<std::optional<LorebookMatchResult>> getMatchesForChat(qint64 chatId,
         QList<MessageEntity> messages, qint64 characterId, bool skipTtlDecrement = false);
+
+    // The same choice entry by entry. A preview (`dryRun`) writes nothing: the counters and the
+    // activations stay as they were, so looking does not change what the next turn sends.
+    struct ExplainedMatches {
+        std::optional<LorebookMatchResult> result;
+        QList<PromptReport::LoreEntry> entries;
+    };
+    QCoro::Task<ExplainedMatches> explainMatchesForChat(qint64 chatId,
+        QList<MessageEntity> messages, qint64 characterId, bool skipTtlDecrement, bool dryRun);
 
     // The token budgets of the chat's linked and the global lorebooks, each book once, for the
     // context bar's estimate. The character's own books are left out of this estimate.

@@ -15,6 +15,8 @@
 #include "data/parsers/lorebookimportservice.h"
 #include "data/parsers/stimportservice.h"
 #include "data/parsers/textfilereader.h"
+#include "data/search/searchindex.h"
+#include "data/snapshots/snapshotstore.h"
 #include "domain/entities/appsettingsentity.h"
 #include "domain/entities/settingkeys.h"
 #include "domain/repositories/characterrepository.h"
@@ -69,6 +71,12 @@ QString messageOf(const std::exception& error)
     return text;
 }
 
+QString counted(int count, const char* noun)
+{
+    return QStringLiteral("%1 %2%3").arg(count).arg(
+        QString::fromLatin1(noun), count == 1 ? QString() : QStringLiteral("s"));
+}
+
 } // namespace
 
 CliRunner::CliRunner(AppContext& app, QTextStream& out, QTextStream& err)
@@ -88,7 +96,12 @@ QString CliRunner::usage()
         "  send CHAT_ID TEXT                 send a message and print the reply as it streams\n"
         "  list characters|chats|lorebooks|prompts\n"
         "  config get KEY | config set KEY JSON\n"
-        "  set-api-key                       read the API key from standard input\n");
+        "  set-api-key                       read the API key from standard input\n"
+        "  snapshot                          copy the library and print the snapshot's id\n"
+        "  snapshots                         list the snapshots, newest first\n"
+        "  restore ID                        replace the library with a snapshot\n"
+        "  search QUERY                      find messages in every chat\n"
+        "  inspect CHAT_ID                   print what the next request would send, as JSON\n");
 }
 
 int CliRunner::run(const QStringList& arguments)
@@ -113,6 +126,16 @@ int CliRunner::run(const QStringList& arguments)
         return config(rest);
     if (command == QLatin1String("set-api-key") && rest.isEmpty())
         return setApiKey();
+    if (command == QLatin1String("inspect"))
+        return inspect(rest);
+    if (command == QLatin1String("search") && rest.size() == 1)
+        return search(rest.first());
+    if (command == QLatin1String("snapshot"))
+        return snapshot(rest);
+    if (command == QLatin1String("snapshots"))
+        return snapshots(rest);
+    if (command == QLatin1String("restore"))
+        return restore(rest);
     m_err << usage();
     return 2;
 }
@@ -276,6 +299,17 @@ int CliRunner::send(const QStringList& arguments)
     return CliSender(m_app, m_out, m_err).send(chatId, arguments.at(1));
 }
 
+int CliRunner::inspect(const QStringList& arguments)
+{
+    bool ok = false;
+    const qint64 chatId = arguments.value(0).toLongLong(&ok);
+    if (arguments.size() != 1 || !ok) {
+        m_err << usage();
+        return 2;
+    }
+    return CliSender(m_app, m_out, m_err).inspect(chatId);
+}
+
 int CliRunner::list(const QStringList& arguments)
 {
     static const QHash<QString, QString> queries {
@@ -371,5 +405,82 @@ int CliRunner::setApiKey()
         return 1;
     }
     m_out << "API key stored\n";
+    return 0;
+}
+
+int CliRunner::snapshot(const QStringList& arguments)
+{
+    if (!arguments.isEmpty()) {
+        m_err << usage();
+        return 2;
+    }
+    try {
+        const SnapshotStore store(m_app.database().path());
+        const SnapshotInfo info = wait(store.takeOn(m_app.database(), QStringLiteral("By hand")));
+        m_out << "Snapshot taken: " << counted(info.characterCount, "character") << ", "
+              << counted(info.chatCount, "chat") << ", " << info.sizeBytes << " bytes\n"
+              << info.id << "\n";
+    } catch (const std::exception& error) {
+        m_err << "Failed to take a snapshot: " << messageOf(error) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int CliRunner::snapshots(const QStringList& arguments)
+{
+    if (!arguments.isEmpty()) {
+        m_err << usage();
+        return 2;
+    }
+    const SnapshotStore store(m_app.database().path());
+    for (const SnapshotInfo& info : store.list()) {
+        m_out << info.id << '\t' << info.createdAt.toString(Qt::ISODate) << '\t'
+              << counted(info.characterCount, "character") << '\t'
+              << counted(info.chatCount, "chat") << '\t' << info.sizeBytes << " bytes\t"
+              << info.reason << "\n";
+    }
+    return 0;
+}
+
+int CliRunner::restore(const QStringList& arguments)
+{
+    if (arguments.size() != 1) {
+        m_err << usage();
+        return 2;
+    }
+    const SnapshotStore store(m_app.database().path());
+    const QString id = arguments.first();
+    if (!store.find(id)) {
+        m_err << "No snapshot " << id << "\n";
+        return 1;
+    }
+    try {
+        // The library as it is now stays one restore away.
+        const SnapshotInfo before
+            = wait(store.takeOn(m_app.database(), QStringLiteral("Before restore")));
+        m_app.database().close();
+        store.restoreFiles(id);
+        m_out << "Restored " << id << "; the library before it is snapshot " << before.id << "\n";
+    } catch (const std::exception& error) {
+        m_err << "Failed to restore " << id << ": " << messageOf(error) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int CliRunner::search(const QString& query)
+{
+    // The tool keeps the app's index file current too: the app finds it ready next time.
+    wait(m_app.database().open());
+    const QString path = m_app.database().path();
+    SearchIndex index(path, SearchIndex::indexPathFor(path));
+    while (index.sync()) { }
+    const QString open = QStringLiteral("[");
+    const QString close = QStringLiteral("]");
+    for (const SearchHit& hit : index.search(query, 1000)) {
+        m_out << hit.chatId << '\t' << hit.messageId << '\t'
+              << SearchIndex::markSnippet(hit.snippet, open, close, false) << "\n";
+    }
     return 0;
 }

@@ -28,6 +28,11 @@ private:
     int list(const QStringList& arguments);
     int config(const QStringList& arguments);
     int setApiKey();
+    int search(const QString& query);
+    int inspect(const QStringList& arguments);
+    int snapshot(const QStringList& arguments);
+    int snapshots(const QStringList& arguments);
+    int restore(const QStringList& arguments);
 
     // Decides by the file's first bytes and, for JSON, by the keys of its root object.
     static FileKind detect(const QString& path);

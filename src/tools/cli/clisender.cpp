@@ -11,6 +11,7 @@
 #include "domain/services/chatservice.h"
 
 #include <QEventLoop>
+#include <QJsonDocument>
 
 using BlockingWait::wait;
 
@@ -34,7 +35,7 @@ std::unique_ptr<SecureStorage> CliSender::secureStorage(QTextStream& err)
     }
 }
 
-int CliSender::send(qint64 chatId, const QString& text)
+std::optional<ChatPromptInputs> CliSender::inputsFor(qint64 chatId)
 {
     SettingsNotifier& settings = m_app.settingsNotifier();
     while (settings.state().isLoading()) {
@@ -45,12 +46,11 @@ int CliSender::send(qint64 chatId, const QString& text)
     if (!settings.state().hasValue()) {
         printError(
             { .message = settings.state().errorMessage(), .error = settings.state().exception() });
-        return 1;
+        return std::nullopt;
     }
-    ChatPromptInputs inputs;
     try {
         const ResolvedChatContext context = wait(m_app.chatContextResolver().resolveChat(chatId));
-        inputs = ChatPromptInputs { .cardFormatter = context.prompt.cardFormatter,
+        return ChatPromptInputs { .cardFormatter = context.prompt.cardFormatter,
             .character = context.character,
             .chatId = chatId,
             .persona = context.persona,
@@ -59,11 +59,35 @@ int CliSender::send(qint64 chatId, const QString& text)
             .settings = *settings.state().value() };
     } catch (...) {
         printError({ .message = {}, .error = std::current_exception() });
-        return 1;
+        return std::nullopt;
     }
+}
+
+int CliSender::send(qint64 chatId, const QString& text)
+{
+    const std::optional<ChatPromptInputs> inputs = inputsFor(chatId);
+    if (!inputs)
+        return 1;
     // Held for the whole turn: a rebuilt client must not take the service away mid-stream.
     const std::shared_ptr<ChatService> service = m_app.chatService();
-    return wait(print(service->sendMessage(std::make_shared<CancelToken>(), inputs, text)));
+    return wait(print(service->sendMessage(std::make_shared<CancelToken>(), *inputs, text)));
+}
+
+int CliSender::inspect(qint64 chatId)
+{
+    const std::optional<ChatPromptInputs> inputs = inputsFor(chatId);
+    if (!inputs)
+        return 1;
+    const std::shared_ptr<ChatService> service = m_app.chatService();
+    try {
+        const InspectedRequest next = wait(service->inspectNextRequest(*inputs));
+        m_out << QJsonDocument(next.report.toJson(next.request)).toJson();
+        m_out.flush();
+        return 0;
+    } catch (...) {
+        printError({ .message = {}, .error = std::current_exception() });
+        return 1;
+    }
 }
 
 QCoro::Task<int> CliSender::print(QCoro::AsyncGenerator<ChatStreamState> events)

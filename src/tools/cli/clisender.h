@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/services/chatpromptinputs.h"
 #include "domain/services/chatstreamstate.h"
 
 #include <QString>
@@ -8,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 class AppContext;
 class SecureStorage;
@@ -21,12 +23,16 @@ public:
 
     // The process exit code: 0 once the reply is stored.
     int send(qint64 chatId, const QString& text);
+    // Prints what the next request of the chat would send and why, as JSON; sends nothing.
+    int inspect(qint64 chatId);
 
     // The OS credential store when it answers; otherwise, after saying so on `err`, a store
     // that holds no key.
     static std::unique_ptr<SecureStorage> secureStorage(QTextStream& err);
 
 private:
+    // The chat's inputs as a generation takes them; none after the failure is printed.
+    std::optional<ChatPromptInputs> inputsFor(qint64 chatId);
     QCoro::Task<int> print(QCoro::AsyncGenerator<ChatStreamState> events);
     void printError(const ChatStream::StreamError& failure);
     void endLine();

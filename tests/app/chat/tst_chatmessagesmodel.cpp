@@ -69,6 +69,7 @@ private slots:
     void writesArriveAsChanges_data();
     void writesArriveAsChanges();
     void emptiedWindowStartsAgainAtTheEnd();
+    void reachesBackToAMessage();
 };
 
 void TestChatMessagesModel::opensOnTheNewestPageAndPagesBack()
@@ -177,6 +178,27 @@ void TestChatMessagesModel::emptiedWindowStartsAgainAtTheEnd()
 
     settle(model, [&] { f.addLines({ { "user", "Again" } }); });
     QCOMPARE(idsOf(model), storedIds(f));
+}
+
+// A search result far up the chat: one read brings the list back to it, and an id that is not
+// the chat's changes nothing.
+void TestChatMessagesModel::reachesBackToAMessage()
+{
+    ChatFixture f;
+    f.addLines(conversation(120));
+    ChatMessagesModel model(f.store.app().database(), f.chatId, 20);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    settle(model);
+    const qint64 target = storedIds(f).at(5);
+    QCOMPARE(model.rowOfMessage(target), -1);
+
+    settle(model, [&] { model.loadThrough(target); });
+    QCOMPARE(idsOf(model), storedIds(f).mid(5));
+    QCOMPARE(model.rowOfMessage(target), 0);
+    QVERIFY(model.hasOlder());
+
+    settle(model, [&] { model.loadThrough(storedIds(f).last() + 1000); });
+    QCOMPARE(idsOf(model), storedIds(f).mid(5));
 }
 
 QTEST_GUILESS_MAIN(TestChatMessagesModel)

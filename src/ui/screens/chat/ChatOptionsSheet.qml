@@ -15,6 +15,7 @@ BottomSheet {
     signal lorebooksRequested
     signal activeEntriesRequested
     signal summaryRequested
+    signal inspectPromptRequested
     signal exportRequested
     signal deleteRequested
 
@@ -89,6 +90,16 @@ BottomSheet {
                 subtitle: sheet.screenModel ? sheet.screenModel.summarySubtitle : "Off"
                 tappable: true
                 onTapped: sheet.choose(sheet.summaryRequested)
+            }
+            SettingTile {
+                objectName: "optionInspectPrompt"
+                visible: entries.chatLoaded
+                Layout.fillWidth: true
+                iconName: "manage_search"
+                title: "Inspect Prompt"
+                subtitle: "What the model receives, and why"
+                tappable: true
+                onTapped: sheet.choose(sheet.inspectPromptRequested)
             }
             Rectangle {
                 visible: entries.chatLoaded

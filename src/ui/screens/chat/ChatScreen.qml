@@ -103,6 +103,8 @@ ScreenPage {
             Layout.fillWidth: true
             Layout.fillHeight: true
             screenModel: chat
+            focusMessageId: screen.route && screen.route.arguments && screen.route.arguments.focusMessageId
+                            ? Number(screen.route.arguments.focusMessageId) : 0
             onForkRequested: messageId => chat.forkConversation(messageId)
             onDeleteRequested: messageId => screen.confirmThen(
                                    "Delete Message",
@@ -160,6 +162,9 @@ ScreenPage {
             activeEntriesSheet.open()
         }
         onSummaryRequested: summarySheet.open()
+        onInspectPromptRequested: Navigation.pushNamed("promptInspector", {
+            "chatId": screen.chatId
+        })
         onExportRequested: options.exportChat()
         onDeleteRequested: screen.confirmThen(
                                "Delete Chat",

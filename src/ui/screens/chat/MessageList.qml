@@ -31,6 +31,13 @@ ListView {
     // many rows as it will need.
     readonly property real standInHeight: 140
 
+    // A message to open the chat at (a search result) instead of the newest one: older pages
+    // are read in until it is loaded, then it stands in the middle, highlighted for a moment.
+    property var focusMessageId: 0
+    property bool focusDone: false
+    property bool focusAsked: false
+    property var highlightedId: 0
+
     signal forkRequested(var messageId)
     signal deleteRequested(var messageId)
 
@@ -71,6 +78,31 @@ ListView {
             entry.bubble.openActions()
     }
 
+    // True while the focus is being sought (a page is on its way) or has been put in view.
+    function seekFocus() {
+        if (focusDone || !focusMessageId || !messagesModel)
+            return false
+        const row = messagesModel.rowOfMessage(focusMessageId)
+        if (row >= 0) {
+            focusDone = true
+            rowsReady = true
+            positionViewAtIndex(row, ListView.Center)
+            highlightedId = focusMessageId
+            focusSettle.remaining = 8
+            focusSettle.restart()
+            highlightEnd.restart()
+            return true
+        }
+        if (!focusAsked) {
+            focusAsked = true
+            messagesModel.loadThrough(focusMessageId)
+            return true
+        }
+        // Gone since the search: the chat opens as usual.
+        focusDone = true
+        return false
+    }
+
     // True once per id: the first time a bubble for it is built.
     function markShown(messageId) {
         if (shownIds[messageId])
@@ -92,6 +124,29 @@ ListView {
             if (pressed)
                 list.pinnedToEnd = false
         }
+    }
+
+    // The bubbles around the focused message settle their heights over the first frames; it
+    // is put back in the middle until they have, unless the user has taken the list.
+    Timer {
+        id: focusSettle
+        property int remaining: 0
+        interval: 60
+        repeat: true
+        onTriggered: {
+            const row = list.messagesModel ? list.messagesModel.rowOfMessage(list.highlightedId) : -1
+            if (--remaining <= 0 || row < 0 || list.moving) {
+                stop()
+                return
+            }
+            list.positionViewAtIndex(row, ListView.Center)
+        }
+    }
+
+    Timer {
+        id: highlightEnd
+        interval: 2000
+        onTriggered: list.highlightedId = 0
     }
 
     NumberAnimation {
@@ -148,6 +203,10 @@ ListView {
         target: list.messagesModel
         ignoreUnknownSignals: true
         function onRefreshed() {
+            if (!list.seeded && list.seekFocus()) {
+                list.seeded = list.focusDone
+                return
+            }
             if (list.seeded)
                 return
             // Opening a chat starts at the newest message.
@@ -197,6 +256,23 @@ ListView {
         width: list.width
         implicitHeight: bubbleLoader.item ? bubbleLoader.item.implicitHeight : list.standInHeight
         height: implicitHeight
+
+        // The message a search result opened, for a moment.
+        Rectangle {
+            objectName: "focusHighlight"
+            z: 1
+            anchors.fill: parent
+            anchors.margins: 2
+            radius: 8
+            color: Theme.primaryGold
+            opacity: list.highlightedId !== 0 && list.highlightedId === entry.messageId ? 0.16 : 0
+            visible: opacity > 0
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: App.reduceAnimations ? 0 : 400
+                }
+            }
+        }
 
         Loader {
             id: bubbleLoader

@@ -2,6 +2,7 @@
 
 #include "app/chat/chatoptionsmodel.h"
 #include "app/chat/chatscreenmodel.h"
+#include "app/chat/promptinspectormodel.h"
 #include "app/chat/summarysheetmodel.h"
 #include "appbridge.h"
 
@@ -37,6 +38,17 @@ class QmlSummarySheetModel : public SummarySheetModel {
 public:
     explicit QmlSummarySheetModel(QObject* parent = nullptr)
         : SummarySheetModel(AppBridge::currentContext(), parent)
+    {
+    }
+};
+
+class QmlPromptInspectorModel : public PromptInspectorModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(PromptInspectorModel)
+
+public:
+    explicit QmlPromptInspectorModel(QObject* parent = nullptr)
+        : PromptInspectorModel(AppBridge::currentContext(), parent)
     {
     }
 };

@@ -67,6 +67,13 @@ ScreenPage {
 
     actions: [
         IconButton {
+            objectName: "chatSearchButton"
+            iconName: "search"
+            label: "Search messages"
+            visible: !screen.selecting
+            onClicked: Navigation.pushNamed("chatSearch")
+        },
+        IconButton {
             id: sortButton
             objectName: "chatSortButton"
             iconName: "sort"

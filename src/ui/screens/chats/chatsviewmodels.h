@@ -3,9 +3,11 @@
 #include "app/chats/chatimportmodel.h"
 #include "app/chats/chatlistmodel.h"
 #include "app/chats/chatmovemodel.h"
+#include "app/chats/chatsearchmodel.h"
 #include "app/chats/chatselectionactions.h"
 #include "app/chats/chattagpickermodel.h"
 #include "appbridge.h"
+#include "data/search/searchservice.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -62,6 +64,17 @@ class QmlChatSelectionActions : public ChatSelectionActions {
 public:
     explicit QmlChatSelectionActions(QObject* parent = nullptr)
         : ChatSelectionActions(AppBridge::currentContext(), parent)
+    {
+    }
+};
+
+class QmlChatSearchModel : public ChatSearchModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ChatSearchModel)
+
+public:
+    explicit QmlChatSearchModel(QObject* parent = nullptr)
+        : ChatSearchModel(AppBridge::currentContext(), SearchService::instance(), parent)
     {
     }
 };

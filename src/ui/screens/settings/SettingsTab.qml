@@ -121,6 +121,18 @@ ScreenPage {
 
             SettingsSection {
                 Layout.fillWidth: true
+                header: "Data"
+                SettingsEntry {
+                    objectName: "settingsSnapshots"
+                    iconName: "restore"
+                    title: "Snapshots"
+                    subtitle: "Copies of your library, and restoring one"
+                    route: "snapshots"
+                }
+            }
+
+            SettingsSection {
+                Layout.fillWidth: true
                 header: "About"
                 SettingsEntry {
                     iconName: "info"

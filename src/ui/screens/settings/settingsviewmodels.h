@@ -3,6 +3,7 @@
 #include "app/settings/apisettingsmodel.h"
 #include "app/settings/settingsscreenmodel.h"
 #include "app/settings/settingstextmodel.h"
+#include "app/settings/snapshotsmodel.h"
 #include "app/settings/syntaxcolorsettingsmodel.h"
 #include "appbridge.h"
 
@@ -51,5 +52,19 @@ public:
     explicit QmlSyntaxColorSettingsModel(QObject* parent = nullptr)
         : SyntaxColorSettingsModel(AppBridge::currentContext(), parent)
     {
+    }
+};
+
+class QmlSnapshotsModel : public SnapshotsModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SnapshotsModel)
+
+public:
+    explicit QmlSnapshotsModel(QObject* parent = nullptr)
+        : SnapshotsModel(AppBridge::currentContext(), parent)
+    {
+        // The application replaces the library (and this screen with it).
+        if (AppBridge* bridge = AppBridge::instance())
+            connect(this, &SnapshotsModel::restoreReady, bridge, &AppBridge::restoreRequested);
     }
 };
