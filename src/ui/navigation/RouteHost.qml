@@ -47,29 +47,20 @@ StackView {
         return target !== location && !Navigation.onboardingDone && host.currentItem !== null && host.currentItem.match.location === target;
     }
 
-    function pushLocation(location) {
+    // kind: "push" or "replace" (the current page gives way).
+    function openLocation(kind, location) {
         if (!started) {
-            pending.push(["push", location]);
+            pending.push([kind, location]);
             return;
         }
         const target = Navigation.redirect(location);
         if (alreadyOnGuide(location, target))
             return;
         const properties = pageProperties(target, true);
-        host.push(pageComponent, properties);
-        Navigation.reportPushed(properties.match.name);
-    }
-
-    function replaceLocation(location) {
-        if (!started) {
-            pending.push(["replace", location]);
-            return;
-        }
-        const target = Navigation.redirect(location);
-        if (alreadyOnGuide(location, target))
-            return;
-        const properties = pageProperties(target, true);
-        host.replace(host.currentItem, pageComponent, properties);
+        if (kind === "push")
+            host.push(pageComponent, properties);
+        else
+            host.replace(host.currentItem, pageComponent, properties);
         Navigation.reportPushed(properties.match.name);
     }
 
@@ -80,12 +71,8 @@ StackView {
         host.push(pageComponent, pageProperties(Navigation.initialLocation(), false), StackView.Immediate);
         const queued = pending;
         pending = [];
-        for (const [kind, location] of queued) {
-            if (kind === "push")
-                pushLocation(location);
-            else
-                replaceLocation(location);
-        }
+        for (const [kind, location] of queued)
+            openLocation(kind, location);
     }
 
     function report() {
@@ -98,14 +85,14 @@ StackView {
     Connections {
         target: Navigation
         function onPushRequested(location) {
-            host.pushLocation(location);
+            host.openLocation("push", location);
         }
         function onPopRequested() {
             if (host.depth > 1)
                 host.pop();
         }
         function onReplaceRequested(location) {
-            host.replaceLocation(location);
+            host.openLocation("replace", location);
         }
         function onHomeRequested() {
             if (host.depth > 1)
