@@ -11,16 +11,6 @@
 #include <QLocale>
 #include <QPointer>
 
-namespace {
-
-QString preview(const QString& text)
-{
-    const QString flat = text.simplified();
-    return flat.size() > 160 ? flat.left(160) + QChar(0x2026) : flat;
-}
-
-} // namespace
-
 PromptInspectorModel::PromptInspectorModel(AppContext* context, QObject* parent)
     : ScreenModel(context, parent)
 {
