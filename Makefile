@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench fuzz format clean
+.PHONY: run test build deps configure package bench fuzz format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -18,6 +18,12 @@ run: build
 
 test: build
 	@scripts/run-tests.sh $(BUILD_DIR)
+
+# The Debian package (packaging/CMakeLists.txt): the app, loomwell-cli, launcher entry, icons and
+# AppStream metadata, stripped of the build's debug info.
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
+	@echo "package: $$(ls -t $(BUILD_DIR)/loomwell_*.deb | head -n 1)"
 
 # Start-up benchmark, under Xvfb with the xcb platform (BENCH_PLATFORM=offscreen for the software
 # renderer). Runtime and cache folders are throw-away; BENCH_ARGS goes to Google Benchmark.

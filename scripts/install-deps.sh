@@ -21,6 +21,8 @@ packages=(
     libsecret-1-0 fonts-dejavu-core fonts-noto-cjk fonts-material-design-icons-iconfont
     libgl1-mesa-dri xvfb xauth dbus-daemon dbus-x11 gnome-keyring
     ca-certificates
+    # The install test validates the launcher entry and metainfo; `make package` runs dpkg-shlibdeps.
+    desktop-file-utils appstream dpkg-dev
 )
 # The fonts come through npm; a machine that already has Node.js keeps its own.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -18,6 +18,7 @@ AppBridge::AppBridge(const QString& databasePath, QObject* parent)
     , m_databasePath(databasePath)
     , m_notices(new NoticeCenter(this))
     , m_confirmations(new ConfirmationCenter(this))
+    , m_openedFiles(new OpenedFiles(m_notices, this))
 {
 }
 
@@ -84,6 +85,8 @@ void AppBridge::attach(AppContext* context)
         connect(m_settings.get(), &SettingsModel::writeFailed, m_notices,
             [this](const QString& text) { m_notices->showFailure(text); });
     }
+    // Files opened before the library was ready go in now.
+    m_openedFiles->setContext(context);
     emit reduceAnimationsChanged();
     emit contextChanged();
 }

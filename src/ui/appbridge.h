@@ -2,6 +2,7 @@
 
 #include "app/common/confirmationcenter.h"
 #include "app/common/noticecenter.h"
+#include "app/common/openedfiles.h"
 #include "app/settings/settingsmodel.h"
 
 #include <QJSValue>
@@ -34,6 +35,8 @@ class AppBridge : public QObject {
     Q_PROPERTY(NoticeCenter* notices READ notices CONSTANT)
     // The window's confirmations: asked from anywhere, in one dialog above everything.
     Q_PROPERTY(ConfirmationCenter* confirmations READ confirmations CONSTANT)
+    // Files opened with the app from outside; the chat list takes the chat files among them.
+    Q_PROPERTY(OpenedFiles* openedFiles READ openedFiles CONSTANT)
 
 public:
     explicit AppBridge(const QString& databasePath, QObject* parent = nullptr);
@@ -57,6 +60,7 @@ public:
     SettingsModel* settings() const { return m_settings.get(); }
     NoticeCenter* notices() const { return m_notices; }
     ConfirmationCenter* confirmations() const { return m_confirmations; }
+    OpenedFiles* openedFiles() const { return m_openedFiles; }
 
     // What the user sees for an error text: {icon (an icon-font name), title, message, retry},
     // the shape the error-state view takes.
@@ -84,4 +88,5 @@ private:
     std::unique_ptr<SettingsModel> m_settings;
     NoticeCenter* m_notices;
     ConfirmationCenter* m_confirmations;
+    OpenedFiles* m_openedFiles;
 };

@@ -12,6 +12,7 @@
 #include "data/snapshots/snapshotstore.h"
 #include "qmlfilepicker.h"
 #include "theme/bundledfonts.h"
+#include "windowstate.h"
 
 #include <QDir>
 #include <QQuickStyle>
@@ -23,13 +24,16 @@ const Logger logger("Startup");
 
 constexpr int dailySnapshotDelayMs = 30 * 1000;
 
-QString databasePathIn(const QString& documentsDirectory)
+// As Main.qml's minimum; a saved size is never restored smaller.
+constexpr QSize minimumWindowSize(360, 560);
+
+} // namespace
+
+QString LoomwellApplication::databasePathIn(const QString& documentsDirectory)
 {
     return QDir(documentsDirectory)
         .filePath(QString::fromLatin1(LoomwellApplication::databaseFileName));
 }
-
-} // namespace
 
 LoomwellApplication::LoomwellApplication(const QString& documentsDirectory, QObject* parent)
     : QObject(parent)
@@ -49,6 +53,11 @@ LoomwellApplication::LoomwellApplication(const QString& documentsDirectory, QObj
     // Queued: the request comes from the window that the restore takes down.
     connect(&m_bridge, &AppBridge::restoreRequested, this, &LoomwellApplication::restoreSnapshot,
         Qt::QueuedConnection);
+    // A chat file asks for its character in the chat list.
+    connect(m_bridge.openedFiles(), &OpenedFiles::chatFilesWaiting, this, [this] {
+        m_navigation.goHome();
+        m_navigation.setHomeTabIndex(Navigation::chatListTab);
+    });
     m_snapshotTimer.setInterval(60 * 60 * 1000);
     connect(&m_snapshotTimer, &QTimer::timeout, this, &LoomwellApplication::takeDailySnapshotIfDue);
 }
@@ -56,6 +65,9 @@ LoomwellApplication::LoomwellApplication(const QString& documentsDirectory, QObj
 LoomwellApplication::~LoomwellApplication()
 {
     // The window goes first, then the services, which closes the database.
+    if (m_windowState)
+        m_windowState->saveNow();
+    m_windowState.reset();
     m_engine.reset();
     m_search.reset();
     m_context.reset();
@@ -92,12 +104,27 @@ bool LoomwellApplication::start(const QString& location)
     m_navigation.setChatSelection(
         { [selection] { return selection->selecting(); }, [selection] { selection->exit(); } });
     ChatText::setInstance(&m_chatText);
+    // Where the window was and the tab it showed, so it opens that way.
+    WindowStateKeeper::Saved saved;
+    if (m_bridge.databaseReady())
+        saved = WindowStateKeeper::read(m_context->settingsDao());
+    if (saved.homeTab && *saved.homeTab < Navigation::homeTabCount)
+        m_navigation.setHomeTabIndex(*saved.homeTab);
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    if (const auto geometry = WindowStateKeeper::startGeometry(saved, minimumWindowSize)) {
+        m_engine->setInitialProperties({ { QStringLiteral("x"), geometry->x() },
+            { QStringLiteral("y"), geometry->y() }, { QStringLiteral("width"), geometry->width() },
+            { QStringLiteral("height"), geometry->height() } });
+    }
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->load(QUrl(QStringLiteral("qrc:/Loomwell/Main.qml")));
     QQuickWindow* shown = window();
     if (!shown)
         return false;
+    if (m_bridge.databaseReady()) {
+        m_windowState = std::make_unique<WindowStateKeeper>(m_context->settingsDao(), m_navigation);
+        m_windowState->follow(shown, saved);
+    }
     // The other themes' fonts are only needed once the user switches; load them when the
     // first frame is up rather than before it.
     connect(
@@ -113,6 +140,26 @@ QQuickWindow* LoomwellApplication::window() const
     if (!m_engine || m_engine->rootObjects().isEmpty())
         return nullptr;
     return qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
+}
+
+void LoomwellApplication::present()
+{
+    QQuickWindow* shown = window();
+    if (!shown)
+        return;
+    // Out of the taskbar into the state it had (maximized stays maximized).
+    shown->setWindowStates(shown->windowStates() & ~Qt::WindowMinimized);
+    shown->show();
+    shown->raise();
+    shown->requestActivate();
+    // Where the desktop refuses to move focus, the taskbar entry asks for attention instead.
+    shown->alert(0);
+}
+
+void LoomwellApplication::openFiles(const QStringList& paths)
+{
+    present();
+    m_bridge.openedFiles()->open(paths);
 }
 
 bool LoomwellApplication::openDatabase()
@@ -208,6 +255,9 @@ void LoomwellApplication::restoreSnapshot(const QString& snapshotId)
     m_snapshotTimer.stop();
     // Everything that reads the library goes, the window first, then the services, which
     // closes the database; then the same start as at launch, on the restored file.
+    if (m_windowState)
+        m_windowState->saveNow();
+    m_windowState.reset();
     m_engine.reset();
     m_theme.follow(nullptr);
     m_chatText.follow(nullptr);

@@ -17,6 +17,7 @@
 
 class QQuickWindow;
 class SearchService;
+class WindowStateKeeper;
 
 // Start-up and the life of the window. start() opens (and creates or upgrades) the database,
 // reads the saved theme and applies it, and only then loads the window, so the first frame is
@@ -29,6 +30,8 @@ public:
     static constexpr const char* databaseFileName = "loomwell.db";
 
     explicit LoomwellApplication(const QString& documentsDirectory, QObject* parent = nullptr);
+    // Where the library of a documents folder is.
+    static QString databasePathIn(const QString& documentsDirectory);
     ~LoomwellApplication() override;
 
     // Returns false when the window could not be loaded at all. With a location (of the route
@@ -45,6 +48,11 @@ public:
     AppBridge& bridge() { return m_bridge; }
     Navigation& navigation() { return m_navigation; }
     QQuickWindow* window() const;
+    // Brings the window to the front and imports the files (absolute paths) as if dropped:
+    // cards, lorebooks and presets at once, chat files through the chat list.
+    void openFiles(const QStringList& paths);
+    // Shows the window in front of the others, out of the taskbar if it was minimized.
+    void present();
 
 private:
     bool openDatabase();
@@ -70,6 +78,8 @@ private:
     // closed or replaced.
     std::unique_ptr<SearchService> m_search;
     QTimer m_snapshotTimer;
+    // The window's place and the home tab, kept for the next start.
+    std::unique_ptr<WindowStateKeeper> m_windowState;
     // Last, so the views go before the objects they bind to.
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

@@ -28,6 +28,7 @@ class Navigation : public QObject {
 public:
     // The home screen's tab that lists the chats.
     static constexpr int chatListTab = 1;
+    static constexpr int homeTabCount = 3;
 
     // No default constructor on purpose: QML must take the instance from create().
     explicit Navigation(QObject* parent);

@@ -21,6 +21,7 @@
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -56,6 +57,7 @@ private slots:
     void theListIsFilteredSortedGroupedAndKeptAcrossARestart();
     void chatsAreSelectedMovedTaggedAndDeleted();
     void realChatsAreImportedAndExportedAgain();
+    void openedFilesGoInAsIfDropped();
 
 private:
     void startApp();
@@ -540,6 +542,38 @@ void TestChatOrganisation::realChatsAreImportedAndExportedAgain()
         waitForScreen(QStringLiteral("homeScreen"));
         waitForNoticeToGo();
     }
+}
+
+void TestChatOrganisation::openedFilesGoInAsIfDropped()
+{
+    // As a file manager hands them over while the gallery is shown: the card goes in at once,
+    // the chat file asks for its character in the chat list.
+    m_app->navigation().setHomeTabIndex(0);
+    const QString card = m_home.filePath(QStringLiteral("opened-card.json"));
+    const QString chat = m_home.filePath(QStringLiteral("opened.jsonl"));
+    for (const auto& [path, bytes] :
+        { std::pair { card, QByteArray(R"({"name":"Opened Card","first_mes":"Hi"})") },
+            std::pair { chat,
+                QByteArray(
+                    "{\"character_name\":\"Opened Card\"}\n{\"mes\":\"Hello there\"}\n") } }) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    m_app->openFiles({ card, chat });
+    QTRY_COMPARE(m_app->navigation().homeTabIndex(), Navigation::chatListTab);
+    waitOpened(QStringLiteral("characterPicker"));
+    QTRY_VERIFY(
+        findByName(popup(QStringLiteral("characterPicker")), QStringLiteral("pick_Opened Card")));
+    click(QStringLiteral("pick_Opened Card"), popup(QStringLiteral("characterPicker")));
+    waitForScreen(QStringLiteral("chatScreen"));
+    m_app->navigation().pop();
+    waitForScreen(QStringLiteral("homeScreen"));
+    int named = 0;
+    for (const CharacterEntity& character :
+        BlockingWait::wait(context().characterRepository().getAllCharacters()))
+        named += character.name() == QLatin1String("Opened Card") ? 1 : 0;
+    QCOMPARE(named, 1);
 }
 
 QTEST_MAIN(TestChatOrganisation)

@@ -5,6 +5,7 @@
 #include "data/parsers/chatimportservice.h"
 #include "domain/repositories/characterrepository.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -122,6 +123,38 @@ void ChatImportModel::cancel()
 {
     m_parsed.reset();
     emit charactersChanged();
+    openNextFileLater();
+}
+
+void ChatImportModel::openFiles(const QStringList& paths)
+{
+    m_waitingFiles.append(paths);
+    openNextFile();
+}
+
+void ChatImportModel::openNextFileLater()
+{
+    // After the picker that ends now has closed, so the next one opens as a new dialog.
+    if (!m_waitingFiles.isEmpty())
+        QMetaObject::invokeMethod(this, &ChatImportModel::openNextFile, Qt::QueuedConnection);
+}
+
+void ChatImportModel::openNextFile()
+{
+    while (context() && !m_busy && !m_parsed && !m_waitingFiles.isEmpty()) {
+        const QString path = m_waitingFiles.takeFirst();
+        try {
+            m_parsed = ChatImportService::parseFile(path);
+        } catch (...) {
+            raiseNotice(QFileInfo(path).fileName() + QStringLiteral(": ")
+                    + failureText(std::current_exception()),
+                NoticeCenter::Tone::Failure);
+            continue;
+        }
+        emit charactersChanged();
+        emit characterWanted();
+        loadCharacters();
+    }
 }
 
 QCoro::Task<void> ChatImportModel::store(ChatParseResult result, qint64 characterId)
@@ -142,4 +175,5 @@ QCoro::Task<void> ChatImportModel::store(ChatParseResult result, qint64 characte
         setBusy(false);
         raiseNotice(failureText(std::current_exception()), NoticeCenter::Tone::Failure);
     }
+    openNextFileLater();
 }

@@ -4,6 +4,7 @@
 #include "data/parsers/chatparseresult.h"
 #include "domain/entities/characterentity.h"
 
+#include <QStringList>
 #include <QVariantList>
 #include <qcoro/qcorotask.h>
 
@@ -42,6 +43,9 @@ public:
     Q_INVOKABLE void choose(qint64 characterId);
     // Drops the file read (the picker was cancelled).
     Q_INVOKABLE void cancel();
+    // Reads chat files opened from outside the app, one at a time: each asks for its
+    // character in turn, after any import under way.
+    Q_INVOKABLE void openFiles(const QStringList& paths);
 
     // The characters with those whose name equals `name` in any letter case first.
     static QList<CharacterEntity> bestMatchesFirst(
@@ -61,8 +65,12 @@ private:
     QCoro::Task<void> readCharacters();
     QCoro::Task<void> store(ChatParseResult result, qint64 characterId);
     void setBusy(bool busy);
+    // Reads the next waiting file, unless a file is read or stored now.
+    void openNextFile();
+    void openNextFileLater();
 
     std::optional<ChatParseResult> m_parsed;
+    QStringList m_waitingFiles;
     QVariantList m_characters;
     bool m_charactersLoading = false;
     bool m_charactersFailed = false;

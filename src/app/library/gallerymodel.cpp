@@ -1,6 +1,7 @@
 #include "app/library/gallerymodel.h"
 
 #include "app/appcontext.h"
+#include "app/common/libraryfileimport.h"
 #include "core/errors/characterimportexception.h"
 #include "data/parsers/characterimportservice.h"
 #include "domain/repositories/characterrepository.h"
@@ -265,28 +266,23 @@ QCoro::Task<void> GalleryModel::importPaths(QStringList paths)
     QPointer<GalleryModel> self(this);
     CharacterImportService& service = context()->characterImportService();
     setImporting(true);
-    QStringList results;
-    int imported = 0;
+    QList<LibraryFileImport::Outcome> outcomes;
     for (const QString& path : std::as_const(paths)) {
-        QString failure;
+        LibraryFileImport::Outcome outcome { .path = path };
         try {
             co_await service.importFromPath(path);
-            ++imported;
+            outcome.imported = true;
+            outcome.text = importedText;
         } catch (...) {
-            failure = importFailureText(std::current_exception());
-            if (failure.isEmpty())
-                failure = noFileSelected;
+            outcome.text = importFailureText(std::current_exception());
+            if (outcome.text.isEmpty())
+                outcome.text = noFileSelected;
         }
         if (!self)
             co_return;
-        results.append(paths.size() == 1 ? (failure.isEmpty() ? importedText : failure)
-                                         : QFileInfo(path).fileName() + QStringLiteral(": ")
-                    + (failure.isEmpty() ? importedText : failure));
+        outcomes.append(outcome);
     }
     setImporting(false);
-    const NoticeCenter::Tone tone = imported == paths.size() ? NoticeCenter::Tone::Success
-        : imported == 0                                      ? NoticeCenter::Tone::Failure
-                                                             : NoticeCenter::Tone::Warning;
-    // One line per file, in one notice: a notice replaces the one before it.
-    raiseNotice(results.join(QLatin1Char('\n')), tone);
+    const LibraryFileImport::Summary summary = LibraryFileImport::summarize(outcomes);
+    raiseNotice(summary.text, summary.tone);
 }

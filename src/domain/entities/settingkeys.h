@@ -37,5 +37,8 @@ inline constexpr const char* chatListGroupByFolder = "chat_list.group_by_folder"
 inline constexpr const char* chatListFilterFolderId = "chat_list.filter_folder_id";
 inline constexpr const char* chatListFilterTagIds = "chat_list.filter_tag_ids";
 inline constexpr const char* apiPresets = "api_presets_v1";
+// Where the window was and which home tab was shown, for the next start.
+inline constexpr const char* windowGeometry = "window.geometry";
+inline constexpr const char* homeTab = "home.tab";
 
 } // namespace SettingKeys

@@ -1,11 +1,10 @@
 #include "clirunner.h"
 
 #include "app/appcontext.h"
+#include "app/common/libraryfileimport.h"
 #include "clisender.h"
-#include "core/constants/importlimits.h"
 #include "core/platform/securestorage.h"
 #include "core/utils/blockingwait.h"
-#include "core/utils/importfileguard.h"
 #include "data/database/appdatabase.h"
 #include "data/database/daos/settingsdao.h"
 #include "data/database/statement.h"
@@ -13,8 +12,6 @@
 #include "data/parsers/chatexportservice.h"
 #include "data/parsers/chatimportservice.h"
 #include "data/parsers/lorebookimportservice.h"
-#include "data/parsers/stimportservice.h"
-#include "data/parsers/textfilereader.h"
 #include "data/search/searchindex.h"
 #include "data/snapshots/snapshotstore.h"
 #include "domain/entities/appsettingsentity.h"
@@ -24,13 +21,11 @@
 #include "domain/services/chatstarter.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 
-#include <initializer_list>
 #include <stdexcept>
 
 using BlockingWait::wait;
@@ -52,12 +47,6 @@ const QStringList& settingKeys()
         return list;
     }();
     return keys;
-}
-
-QString kindName(int kind)
-{
-    static const char* names[] = { "character", "lorebook", "prompt", "chat" };
-    return QString::fromLatin1(names[kind]);
 }
 
 // The message of any failure, as the screens show it.
@@ -140,80 +129,19 @@ int CliRunner::run(const QStringList& arguments)
     return 2;
 }
 
-CliRunner::FileKind CliRunner::detect(const QString& path)
+qint64 CliRunner::importOne(
+    const QString& path, LibraryFileImport::Kind kind, std::optional<qint64> characterId)
 {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.peek(8) == QByteArray("\x89PNG\r\n\x1a\n", 8))
-        return FileKind::Card;
-    if (path.endsWith(QLatin1String(".jsonl"), Qt::CaseInsensitive))
-        return FileKind::Chat;
-    // One JSON object for the whole file: a card, a lorebook or a preset. Anything else is read
-    // as a chat file (one object per line). The guard keeps a huge file out of memory.
-    if (ImportFileGuard::fileSize(path) > ImportLimits::lorebookBytes)
-        return FileKind::Chat;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject()) {
-        // Not one JSON object: a chat file, unless the name says card (whose importer then
-        // reports what is wrong with it).
-        return path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ? FileKind::Card
-                                                                          : FileKind::Chat;
-    }
-    const QJsonObject root = document.object();
-    const auto hasAny = [&root](std::initializer_list<const char*> keys) {
-        for (const char* key : keys) {
-            if (root.contains(QLatin1String(key)))
-                return true;
-        }
-        return false;
-    };
-    if (hasAny({ "spec", "data", "first_mes", "char_name" }))
-        return FileKind::Card;
-    if (hasAny({ "prompts", "prompt_order", "temperature", "top_p", "openai_max_tokens",
-            "main_prompt" }))
-        return FileKind::Preset;
-    if (hasAny({ "entries", "character_book" }))
-        return FileKind::Lorebook;
-    return FileKind::Card;
-}
-
-qint64 CliRunner::importOne(const QString& path, FileKind kind, std::optional<qint64> characterId)
-{
-    switch (kind) {
-    case FileKind::Card:
-        return wait(m_app.characterImportService().importFromPath(path));
-    case FileKind::Lorebook:
-        return wait(m_app.lorebookImportService().importFromPath(path));
-    case FileKind::Chat: {
+    if (kind == LibraryFileImport::Kind::Chat) {
         if (!characterId)
             throw std::runtime_error("a chat needs --character ID");
         return wait(m_app.chatImportService().importFile(path, *characterId));
     }
-    case FileKind::Preset: {
-        if (const auto tooLarge
-            = ImportFileGuard::tooLargeMessage(QString::fromLatin1(ImportLimits::presetLabel),
-                ImportFileGuard::fileSize(path), ImportLimits::presetBytes))
-            throw std::runtime_error(tooLarge->toStdString());
-        const QString fileName = QFileInfo(path).fileName();
-        const StImportResult result
-            = StImportService().parsePreset(TextFileReader::readUtf8(path), fileName);
-        for (const StImportWarning& warning : result.warnings) {
-            if (warning.isFatal())
-                throw std::runtime_error(warning.message.toStdString());
-            m_err << path << ": " << warning.severity << ": " << warning.message << "\n";
-        }
-        const QDateTime now = QDateTime::currentDateTime();
-        return wait(m_app.systemPromptRepository().createSystemPrompt(
-            SystemPromptEntity({ .name = result.name.trimmed(),
-                .type = SystemPromptType::imported,
-                .preHistoryContent = result.preHistory,
-                .postHistoryContent = result.postHistory,
-                .sourceFile = fileName,
-                .isDefault = false,
-                .createdAt = now,
-                .updatedAt = now })));
-    }
-    }
-    return 0;
+    const LibraryFileImport::Imported imported
+        = wait(LibraryFileImport::importFile(m_app, path, kind));
+    for (const QString& warning : imported.warnings)
+        m_err << path << ": warning: " << warning << "\n";
+    return imported.id;
 }
 
 int CliRunner::importFiles(const QStringList& arguments)
@@ -238,13 +166,15 @@ int CliRunner::importFiles(const QStringList& arguments)
     }
     int failures = 0;
     for (const QString& path : files) {
-        const FileKind kind = detect(path);
+        const LibraryFileImport::Kind kind = LibraryFileImport::detect(path);
         try {
             const qint64 id = importOne(path, kind, characterId);
-            m_out << "imported " << path << ": " << kindName(int(kind)) << " " << id << "\n";
-        } catch (const std::exception& error) {
+            m_out << "imported " << path << ": " << LibraryFileImport::kindName(kind) << " " << id
+                  << "\n";
+        } catch (...) {
             ++failures;
-            m_out << "failed " << path << ": " << messageOf(error) << "\n";
+            m_out << "failed " << path << ": "
+                  << LibraryFileImport::failureText(std::current_exception()) << "\n";
         }
         m_out.flush();
     }

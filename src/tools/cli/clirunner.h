@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/common/libraryfileimport.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -19,8 +21,6 @@ public:
     static QString usage();
 
 private:
-    enum class FileKind { Card, Lorebook, Preset, Chat };
-
     int importFiles(const QStringList& arguments);
     int exportChat(const QStringList& arguments);
     int newChat(const QStringList& arguments);
@@ -34,9 +34,8 @@ private:
     int snapshots(const QStringList& arguments);
     int restore(const QStringList& arguments);
 
-    // Decides by the file's first bytes and, for JSON, by the keys of its root object.
-    static FileKind detect(const QString& path);
-    qint64 importOne(const QString& path, FileKind kind, std::optional<qint64> characterId);
+    qint64 importOne(
+        const QString& path, LibraryFileImport::Kind kind, std::optional<qint64> characterId);
 
     AppContext& m_app;
     QTextStream& m_out;

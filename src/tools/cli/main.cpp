@@ -26,6 +26,12 @@ int main(int argc, char* argv[])
     }
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // Asked for help, or given nothing to do: the usage, without opening (or creating) a library.
+    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help")
+        || arguments.first() == QLatin1String("-h")) {
+        (arguments.isEmpty() ? err : out) << CliRunner::usage();
+        return arguments.isEmpty() ? 2 : 0;
+    }
     // Sending works without a Secret Service (a local endpoint needs no key); every other use
     // of the store must reach the real one or fail.
     AppContext::Platform platform;

@@ -229,6 +229,20 @@ ScreenPage {
         importer: importer
     }
 
+    // Chat files opened with the app from outside: each asks for its character here.
+    function takeOpenedChatFiles() {
+        const files = App.openedFiles.takeChatFiles()
+        if (files.length > 0)
+            importer.openFiles(files)
+    }
+    Component.onCompleted: takeOpenedChatFiles()
+    Connections {
+        target: App.openedFiles
+        function onChatFilesWaiting() {
+            screen.takeOpenedChatFiles()
+        }
+    }
+
     Item {
         anchors.fill: parent
 

@@ -1,0 +1,174 @@
+#include "app/common/libraryfileimport.h"
+
+#include "app/appcontext.h"
+#include "core/constants/importlimits.h"
+#include "core/errors/namedexception.h"
+#include "core/utils/importfileguard.h"
+#include "data/parsers/characterimportservice.h"
+#include "data/parsers/lorebookimportservice.h"
+#include "data/parsers/stimportservice.h"
+#include "data/parsers/textfilereader.h"
+#include "domain/repositories/systempromptrepository.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <initializer_list>
+#include <stdexcept>
+
+namespace LibraryFileImport {
+
+Kind detect(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.peek(8) == QByteArray("\x89PNG\r\n\x1a\n", 8))
+        return Kind::Card;
+    if (path.endsWith(QLatin1String(".jsonl"), Qt::CaseInsensitive))
+        return Kind::Chat;
+    // One JSON object for the whole file: a card, a lorebook or a preset. Anything else is read
+    // as a chat file (one object per line). The guard keeps a huge file out of memory.
+    if (ImportFileGuard::fileSize(path) > ImportLimits::lorebookBytes)
+        return Kind::Chat;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject()) {
+        // Not one JSON object: a chat file, unless the name says card (whose importer then
+        // reports what is wrong with it).
+        return path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ? Kind::Card : Kind::Chat;
+    }
+    const QJsonObject root = document.object();
+    const auto hasAny = [&root](std::initializer_list<const char*> keys) {
+        for (const char* key : keys) {
+            if (root.contains(QLatin1String(key)))
+                return true;
+        }
+        return false;
+    };
+    if (hasAny({ "spec", "data", "first_mes", "char_name" }))
+        return Kind::Card;
+    if (hasAny({ "prompts", "prompt_order", "temperature", "top_p", "openai_max_tokens",
+            "main_prompt" }))
+        return Kind::Preset;
+    if (hasAny({ "entries", "character_book" }))
+        return Kind::Lorebook;
+    return Kind::Card;
+}
+
+QString kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Card:
+        return QStringLiteral("character");
+    case Kind::Lorebook:
+        return QStringLiteral("lorebook");
+    case Kind::Preset:
+        return QStringLiteral("prompt");
+    case Kind::Chat:
+        return QStringLiteral("chat");
+    }
+    return {};
+}
+
+namespace {
+
+QCoro::Task<Imported> importPreset(AppContext& app, QString path)
+{
+    if (const auto tooLarge
+        = ImportFileGuard::tooLargeMessage(QString::fromLatin1(ImportLimits::presetLabel),
+            ImportFileGuard::fileSize(path), ImportLimits::presetBytes))
+        throw std::runtime_error(tooLarge->toStdString());
+    const QString fileName = QFileInfo(path).fileName();
+    const StImportResult result
+        = StImportService().parsePreset(TextFileReader::readUtf8(path), fileName);
+    Imported imported;
+    for (const StImportWarning& warning : result.warnings) {
+        if (warning.isFatal())
+            throw std::runtime_error(warning.message.toStdString());
+        imported.warnings.append(warning.message);
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    SystemPromptEntity prompt({ .name = result.name.trimmed(),
+        .type = SystemPromptType::imported,
+        .preHistoryContent = result.preHistory,
+        .postHistoryContent = result.postHistory,
+        .sourceFile = fileName,
+        .isDefault = false,
+        .createdAt = now,
+        .updatedAt = now });
+    imported.id = co_await app.systemPromptRepository().createSystemPrompt(std::move(prompt));
+    co_return imported;
+}
+
+} // namespace
+
+QCoro::Task<Imported> importFile(AppContext& app, QString path, Kind kind)
+{
+    switch (kind) {
+    case Kind::Card: {
+        const qint64 id = co_await app.characterImportService().importFromPath(path);
+        co_return Imported { .id = id };
+    }
+    case Kind::Lorebook: {
+        const qint64 id = co_await app.lorebookImportService().importFromPath(path);
+        co_return Imported { .id = id };
+    }
+    case Kind::Preset:
+        co_return co_await importPreset(app, path);
+    case Kind::Chat:
+        break;
+    }
+    throw std::invalid_argument("a chat file needs the character it belongs to");
+}
+
+QString failureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const NamedException& failure) {
+        return failure.message();
+    } catch (const std::exception& failure) {
+        const QString text = QString::fromUtf8(failure.what());
+        const qsizetype colon = text.indexOf(QStringLiteral(": "));
+        // "SomeException: message" → "message"; other texts stay whole.
+        if (colon > 0 && text.left(colon).endsWith(QLatin1String("Exception")))
+            return text.mid(colon + 2);
+        return text;
+    } catch (...) {
+        return QStringLiteral("Import failed: unknown error");
+    }
+}
+
+QString successText(Kind kind)
+{
+    switch (kind) {
+    case Kind::Card:
+        return QStringLiteral("Character imported successfully");
+    case Kind::Lorebook:
+        return QStringLiteral("Lorebook imported successfully");
+    case Kind::Preset:
+        return QStringLiteral("Preset imported successfully");
+    case Kind::Chat:
+        return QStringLiteral("Chat imported successfully");
+    }
+    return {};
+}
+
+Summary summarize(const QList<Outcome>& outcomes)
+{
+    QStringList lines;
+    qsizetype imported = 0;
+    for (const Outcome& outcome : outcomes) {
+        imported += outcome.imported ? 1 : 0;
+        lines.append(outcomes.size() == 1
+                ? outcome.text
+                : QFileInfo(outcome.path).fileName() + QStringLiteral(": ") + outcome.text);
+    }
+    const NoticeCenter::Tone tone = imported == outcomes.size() ? NoticeCenter::Tone::Success
+        : imported == 0                                         ? NoticeCenter::Tone::Failure
+                                                                : NoticeCenter::Tone::Warning;
+    return { lines.join(QLatin1Char('\n')), tone };
+}
+
+} // namespace LibraryFileImport
