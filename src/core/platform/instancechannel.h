@@ -31,8 +31,9 @@ public:
     // True when this process is the first for the library; it then listens for later ones.
     bool claim();
     // Sends the files (absolute paths) to the first instance and waits for it to take them;
-    // false when none answered within the time.
-    bool handOver(const QStringList& files, int timeoutMs = 5000);
+    // false when none answered within the time. The first listens from the moment it starts,
+    // before its window is loaded, so the time allows for a slow start of the first.
+    bool handOver(const QStringList& files, int timeoutMs = 20000);
 
     QString socketPath() const { return m_socketPath; }
 
