@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "core/constants/importlimits.h"
+#include "core/errors/errordescription.h"
 #include "core/errors/namedexception.h"
 #include "core/utils/importfileguard.h"
 #include "data/parsers/characterimportservice.h"
@@ -20,6 +21,19 @@
 #include <stdexcept>
 
 namespace LibraryFileImport {
+
+namespace {
+
+// The size guard's refusal, plain: its text form is "Exception: " and the message.
+class PresetTooLarge : public NamedException {
+public:
+    explicit PresetTooLarge(QString message)
+        : NamedException("Exception", std::move(message))
+    {
+    }
+};
+
+} // namespace
 
 Kind detect(const QString& path)
 {
@@ -56,6 +70,28 @@ Kind detect(const QString& path)
     return Kind::Card;
 }
 
+StImportResult readPreset(const QString& path)
+{
+    ImportFileGuard::throwIfFileTooLarge<PresetTooLarge>(
+        QString::fromLatin1(ImportLimits::presetLabel), path, ImportLimits::presetBytes);
+    return StImportService().parsePreset(
+        TextFileReader::readUtf8(path), QFileInfo(path).fileName());
+}
+
+SystemPromptEntity importedPrompt(
+    const StImportResult& preset, const QString& name, const QString& fileName)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return SystemPromptEntity({ .name = name,
+        .type = SystemPromptType::imported,
+        .preHistoryContent = preset.preHistory,
+        .postHistoryContent = preset.postHistory,
+        .sourceFile = fileName,
+        .isDefault = false,
+        .createdAt = now,
+        .updatedAt = now });
+}
+
 QString kindName(Kind kind)
 {
     switch (kind) {
@@ -75,28 +111,15 @@ namespace {
 
 QCoro::Task<Imported> importPreset(AppContext& app, QString path)
 {
-    if (const auto tooLarge
-        = ImportFileGuard::tooLargeMessage(QString::fromLatin1(ImportLimits::presetLabel),
-            ImportFileGuard::fileSize(path), ImportLimits::presetBytes))
-        throw std::runtime_error(tooLarge->toStdString());
-    const QString fileName = QFileInfo(path).fileName();
-    const StImportResult result
-        = StImportService().parsePreset(TextFileReader::readUtf8(path), fileName);
+    const StImportResult result = readPreset(path);
     Imported imported;
     for (const StImportWarning& warning : result.warnings) {
         if (warning.isFatal())
             throw std::runtime_error(warning.message.toStdString());
         imported.warnings.append(warning.message);
     }
-    const QDateTime now = QDateTime::currentDateTime();
-    SystemPromptEntity prompt({ .name = result.name.trimmed(),
-        .type = SystemPromptType::imported,
-        .preHistoryContent = result.preHistory,
-        .postHistoryContent = result.postHistory,
-        .sourceFile = fileName,
-        .isDefault = false,
-        .createdAt = now,
-        .updatedAt = now });
+    SystemPromptEntity prompt
+        = importedPrompt(result, result.name.trimmed(), QFileInfo(path).fileName());
     imported.id = co_await app.systemPromptRepository().createSystemPrompt(std::move(prompt));
     co_return imported;
 }
@@ -126,15 +149,8 @@ QString failureText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const NamedException& failure) {
-        return failure.message();
     } catch (const std::exception& failure) {
-        const QString text = QString::fromUtf8(failure.what());
-        const qsizetype colon = text.indexOf(QStringLiteral(": "));
-        // "SomeException: message" → "message"; other texts stay whole.
-        if (colon > 0 && text.left(colon).endsWith(QLatin1String("Exception")))
-            return text.mid(colon + 2);
-        return text;
+        return ErrorDescription::userMessage(failure);
     } catch (...) {
         return QStringLiteral("Import failed: unknown error");
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/common/noticecenter.h"
+#include "data/parsers/stimportresult.h"
+#include "domain/entities/systempromptentity.h"
 
 #include <QList>
 #include <QString>
@@ -30,6 +32,12 @@ struct Imported {
     // What the reader noticed but imported anyway (a preset's non-fatal warnings).
     QStringList warnings;
 };
+
+// A preset file read and parsed, after the size guard (whose refusal is a NamedException).
+StImportResult readPreset(const QString& path);
+// The imported system prompt that a parsed preset becomes, named `name`.
+SystemPromptEntity importedPrompt(
+    const StImportResult& preset, const QString& name, const QString& fileName);
 
 // Imports a card, a lorebook or a preset (as an imported system prompt). Throws what the
 // importer throws; a preset that cannot be imported throws its fatal warning. Not for chats.

@@ -1,31 +1,14 @@
 #include "app/prompts/stimportmodel.h"
 
 #include "app/appcontext.h"
-#include "core/constants/importlimits.h"
+#include "app/common/libraryfileimport.h"
 #include "core/errors/errordescription.h"
-#include "core/errors/namedexception.h"
 #include "core/platform/filepicker.h"
-#include "core/utils/importfileguard.h"
-#include "data/parsers/textfilereader.h"
 #include "domain/entities/systempromptentity.h"
 #include "domain/repositories/systempromptrepository.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QPointer>
-
-namespace {
-
-// The size guard's refusal, plain: its text form is "Exception: " and the message.
-class PresetTooLarge : public NamedException {
-public:
-    explicit PresetTooLarge(QString message)
-        : NamedException("Exception", std::move(message))
-    {
-    }
-};
-
-} // namespace
 
 StImportModel::StImportModel(AppContext* context, QObject* parent)
     : ScreenModel(context, parent)
@@ -86,14 +69,6 @@ void StImportModel::setPicking(bool picking)
     emit busyChanged();
 }
 
-StImportResult StImportModel::readPreset(const StImportService& service, const QString& path)
-{
-    ImportFileGuard::throwIfFileTooLarge<PresetTooLarge>(
-        QString::fromLatin1(ImportLimits::presetLabel), path, ImportLimits::presetBytes);
-    const QString text = TextFileReader::readUtf8(path);
-    return service.parsePreset(text, QFileInfo(path).fileName());
-}
-
 void StImportModel::pickFile()
 {
     if (!context() || m_picking || m_importing)
@@ -121,7 +96,7 @@ QCoro::Task<void> StImportModel::pickAndOpen()
 void StImportModel::openFile(const QString& path)
 {
     try {
-        StImportResult result = readPreset(m_service, path);
+        StImportResult result = LibraryFileImport::readPreset(path);
         m_result = std::move(result);
         m_fileName = QFileInfo(path).fileName();
         m_applyTemperature = m_applyTopP = m_applyMaxTokens = true;
@@ -154,16 +129,7 @@ QCoro::Task<void> StImportModel::store(QString name)
 {
     QPointer<StImportModel> self(this);
     SystemPromptRepository& prompts = context()->systemPromptRepository();
-    const QDateTime now = QDateTime::currentDateTime();
-    SystemPromptEntity prompt({ .id = 0,
-        .name = std::move(name),
-        .type = SystemPromptType::imported,
-        .preHistoryContent = m_result->preHistory,
-        .postHistoryContent = m_result->postHistory,
-        .sourceFile = m_fileName,
-        .isDefault = false,
-        .createdAt = now,
-        .updatedAt = now });
+    SystemPromptEntity prompt = LibraryFileImport::importedPrompt(*m_result, name, m_fileName);
     m_importing = true;
     emit busyChanged();
     try {

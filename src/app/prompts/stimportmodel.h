@@ -2,7 +2,6 @@
 
 #include "app/common/screenmodel.h"
 #include "data/parsers/stimportresult.h"
-#include "data/parsers/stimportservice.h"
 
 #include <QVariantList>
 #include <qcoro/qcorotask.h>
@@ -53,10 +52,6 @@ public:
     // its id.
     Q_INVOKABLE void importPrompt(const QString& name);
 
-    // The preset's texts parsed, after the size guard; throws what stopped it. The size guard's
-    // refusal reads "Exception: " and its message.
-    static StImportResult readPreset(const StImportService& service, const QString& path);
-
 signals:
     void busyChanged();
     void resultChanged();
@@ -68,7 +63,6 @@ private:
     QCoro::Task<void> store(QString name);
     void setPicking(bool picking);
 
-    StImportService m_service;
     std::optional<StImportResult> m_result;
     QString m_fileName;
     // Only read back by the check marks: importing stores the prompt alone.

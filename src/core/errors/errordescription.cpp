@@ -1,5 +1,7 @@
 #include "errordescription.h"
 
+#include "namedexception.h"
+
 QString ErrorDescription::describe(const std::exception_ptr& error)
 {
     if (!error)
@@ -11,4 +13,15 @@ QString ErrorDescription::describe(const std::exception_ptr& error)
     } catch (...) {
         return QStringLiteral("Unknown error");
     }
+}
+
+QString ErrorDescription::userMessage(const std::exception& error)
+{
+    if (const auto* named = dynamic_cast<const NamedException*>(&error))
+        return named->message();
+    const QString text = QString::fromUtf8(error.what());
+    const qsizetype colon = text.indexOf(QStringLiteral(": "));
+    if (colon > 0 && text.left(colon).endsWith(QLatin1String("Exception")))
+        return text.mid(colon + 2);
+    return text;
 }

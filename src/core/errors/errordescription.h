@@ -11,4 +11,8 @@ namespace ErrorDescription {
 
 QString describe(const std::exception_ptr& error);
 
+// The message alone, as a user is shown it: a named exception's message, or what() without a
+// leading "SomethingException: ".
+QString userMessage(const std::exception& error);
+
 } // namespace ErrorDescription

@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/common/libraryfileimport.h"
 #include "clisender.h"
+#include "core/errors/errordescription.h"
 #include "core/platform/securestorage.h"
 #include "core/utils/blockingwait.h"
 #include "data/database/appdatabase.h"
@@ -47,17 +48,6 @@ const QStringList& settingKeys()
         return list;
     }();
     return keys;
-}
-
-// The message of any failure, as the screens show it.
-QString messageOf(const std::exception& error)
-{
-    const QString text = QString::fromUtf8(error.what());
-    const qsizetype colon = text.indexOf(QStringLiteral(": "));
-    // "XImportException: message" → "message"; other texts stay whole.
-    if (colon > 0 && text.left(colon).endsWith(QLatin1String("Exception")))
-        return text.mid(colon + 2);
-    return text;
 }
 
 QString counted(int count, const char* noun)
@@ -194,7 +184,7 @@ int CliRunner::exportChat(const QStringList& arguments)
         m_out << "exported chat " << chatId << ": " << path << "\n";
         return 0;
     } catch (const std::exception& error) {
-        m_out << "failed chat " << chatId << ": " << messageOf(error) << "\n";
+        m_out << "failed chat " << chatId << ": " << ErrorDescription::userMessage(error) << "\n";
         return 1;
     }
 }
@@ -213,7 +203,7 @@ int CliRunner::newChat(const QStringList& arguments)
         m_out << wait(m_app.chatStarter().startChat(character)) << "\n";
         return 0;
     } catch (const std::exception& error) {
-        m_err << "Failed to start a chat: " << messageOf(error) << "\n";
+        m_err << "Failed to start a chat: " << ErrorDescription::userMessage(error) << "\n";
         return 1;
     }
 }
@@ -351,7 +341,7 @@ int CliRunner::snapshot(const QStringList& arguments)
               << counted(info.chatCount, "chat") << ", " << info.sizeBytes << " bytes\n"
               << info.id << "\n";
     } catch (const std::exception& error) {
-        m_err << "Failed to take a snapshot: " << messageOf(error) << "\n";
+        m_err << "Failed to take a snapshot: " << ErrorDescription::userMessage(error) << "\n";
         return 1;
     }
     return 0;
@@ -393,7 +383,7 @@ int CliRunner::restore(const QStringList& arguments)
         store.restoreFiles(id);
         m_out << "Restored " << id << "; the library before it is snapshot " << before.id << "\n";
     } catch (const std::exception& error) {
-        m_err << "Failed to restore " << id << ": " << messageOf(error) << "\n";
+        m_err << "Failed to restore " << id << ": " << ErrorDescription::userMessage(error) << "\n";
         return 1;
     }
     return 0;

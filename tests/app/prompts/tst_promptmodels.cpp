@@ -8,6 +8,7 @@
 #include "app/prompts/stimportmodel.h"
 #include "app/prompts/systemprompteditmodel.h"
 #include "app/prompts/systempromptsmodel.h"
+#include "data/parsers/stimportservice.h"
 #include "data/parsers/textfilereader.h"
 #include "domain/repositories/systempromptrepository.h"
 #include "domain/services/prebaked_prompts/harborlampbuilder.h"
