@@ -90,6 +90,11 @@ inline void clickNamed(QQuickWindow* window, QObject* root, const QString& name)
         (target = qobject_cast<QQuickItem*>(findByName(root, name))) && target->isVisible(),
         qPrintable(name));
     scrollIntoView(target);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    // An item that slides in (a page or bar transition) is clicked once it is in the window.
+    const auto centre = [target] {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    };
+    QTRY_VERIFY2(QRectF(0, 0, window->width(), window->height()).contains(centre()),
+        qPrintable(name));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre().toPoint());
 }
