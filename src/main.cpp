@@ -51,10 +51,12 @@ int main(int argc, char* argv[])
     }
 
     LoomwellApplication loomwell(documents);
-    if (!loomwell.start(options.value(open)))
-        return 1;
+    // Before the start: opening the library runs the event loop, and a second start may hand
+    // over its files then; they wait for the library like the ones of this start.
     QObject::connect(
         &instances, &InstanceChannel::requested, &loomwell, &LoomwellApplication::openFiles);
+    if (!loomwell.start(options.value(open)))
+        return 1;
     if (!files.isEmpty())
         loomwell.openFiles(files);
     return app.exec();

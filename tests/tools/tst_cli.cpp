@@ -32,6 +32,7 @@ private slots:
     void startsAChat();
     void inspectsAChat();
     void snapshotsAndRestores();
+    void reportsALibraryItCannotOpen();
     void sendsAMessage_data();
     void sendsAMessage();
 
@@ -44,6 +45,8 @@ private:
     // Runs while the event loop goes on, so a server in this process can answer the tool.
     Run cli(const QStringList& arguments,
         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+    // As cli(), but with the whole command line: no --db unless given.
+    Run run(const QStringList& arguments, const QProcessEnvironment& environment);
     QString write(const QString& name, const QByteArray& bytes);
 
     QTemporaryDir m_dir;
@@ -51,14 +54,19 @@ private:
 
 TestCli::Run TestCli::cli(const QStringList& arguments, const QProcessEnvironment& environment)
 {
+    return run(QStringList { QStringLiteral("--db"), m_dir.filePath(QStringLiteral("cli.db")) }
+            + arguments,
+        environment);
+}
+
+TestCli::Run TestCli::run(const QStringList& arguments, const QProcessEnvironment& environment)
+{
     QProcess process;
     process.setProcessEnvironment(environment);
     QEventLoop loop;
     connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    process.start(QStringLiteral(LOOMWELL_CLI),
-        QStringList { QStringLiteral("--db"), m_dir.filePath(QStringLiteral("cli.db")) }
-            + arguments);
+    process.start(QStringLiteral(LOOMWELL_CLI), arguments);
     loop.exec();
     if (process.state() != QProcess::NotRunning)
         qFatal("loomwell-cli did not finish");
@@ -206,6 +214,26 @@ void TestCli::snapshotsAndRestores()
 
 // A message sent from the command line, with no Secret Service to reach: the reply as it
 // streams on standard output, or the error as the chat screen names it.
+void TestCli::reportsALibraryItCannotOpen()
+{
+    // A folder named with --db that is not there: the reason and exit code 1, no crash.
+    const Run missing
+        = run({ "--db", m_dir.filePath(QStringLiteral("gone/cli.db")), "list", "characters" },
+            QProcessEnvironment::systemEnvironment());
+    QCOMPARE(missing.code, 1);
+    QVERIFY2(missing.err.startsWith(QLatin1String("Failed: ")), qPrintable(missing.err));
+
+    // A new user without a documents folder: the tool makes it, as the app does.
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    environment.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+    const Run fresh = run({ "config", "set", "onboarding_completed", "true" }, environment);
+    QCOMPARE(fresh.code, 0);
+    QVERIFY(QFile::exists(home.filePath(QStringLiteral("Documents/loomwell.db"))));
+}
+
 void TestCli::sendsAMessage_data()
 {
     QTest::addColumn<LoopbackResponse>("response");

@@ -89,6 +89,18 @@ int CliRunner::run(const QStringList& arguments)
         m_err << usage();
         return 2;
     }
+    // A library that cannot be opened (a missing folder, a damaged or newer file) fails the
+    // command with the reason instead of ending the process on an uncaught exception.
+    try {
+        return dispatch(arguments);
+    } catch (const std::exception& error) {
+        m_err << "Failed: " << ErrorDescription::userMessage(error) << "\n";
+        return 1;
+    }
+}
+
+int CliRunner::dispatch(const QStringList& arguments)
+{
     const QString command = arguments.first();
     const QStringList rest = arguments.mid(1);
     if (command == QLatin1String("import"))

@@ -21,6 +21,7 @@ public:
     static QString usage();
 
 private:
+    int dispatch(const QStringList& arguments);
     int importFiles(const QStringList& arguments);
     int exportChat(const QStringList& arguments);
     int newChat(const QStringList& arguments);

@@ -18,9 +18,10 @@ int main(int argc, char* argv[])
     QCoreApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
     // The app's own database unless --db names another.
-    QString database
-        = QDir(StandardDocumentsDirectory().path()).filePath(QStringLiteral("loomwell.db"));
-    if (arguments.size() >= 2 && arguments.first() == QLatin1String("--db")) {
+    const QString documents = StandardDocumentsDirectory().path();
+    QString database = QDir(documents).filePath(QStringLiteral("loomwell.db"));
+    const bool ownLibrary = !(arguments.size() >= 2 && arguments.first() == QLatin1String("--db"));
+    if (!ownLibrary) {
         database = arguments.at(1);
         arguments = arguments.mid(2);
     }
@@ -34,6 +35,10 @@ int main(int argc, char* argv[])
     }
     // Sending works without a Secret Service (a local endpoint needs no key); every other use
     // of the store must reach the real one or fail.
+    // The app makes its documents folder when a new user has none; so does the tool. A folder
+    // named with --db is the caller's and must exist.
+    if (ownLibrary)
+        QDir().mkpath(documents);
     AppContext::Platform platform;
     if (arguments.value(0) == QLatin1String("send"))
         platform.secureStorage = CliSender::secureStorage(err);
