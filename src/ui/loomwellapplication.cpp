@@ -53,6 +53,13 @@ LoomwellApplication::LoomwellApplication(const QString& documentsDirectory, QObj
     // Queued: the request comes from the window that the restore takes down.
     connect(&m_bridge, &AppBridge::restoreRequested, this, &LoomwellApplication::restoreSnapshot,
         Qt::QueuedConnection);
+    // A question belongs to the page that asked it: when the app goes elsewhere on its own (a
+    // file opened from outside, a restore), it is taken away rather than left over another page.
+    ConfirmationCenter* confirmations = m_bridge.confirmations();
+    for (auto moved : { &Navigation::pushRequested, &Navigation::replaceRequested })
+        connect(&m_navigation, moved, confirmations, &ConfirmationCenter::dismiss);
+    for (auto moved : { &Navigation::popRequested, &Navigation::homeRequested })
+        connect(&m_navigation, moved, confirmations, &ConfirmationCenter::dismiss);
     // A chat file asks for its character in the chat list.
     connect(m_bridge.openedFiles(), &OpenedFiles::chatFilesWaiting, this, [this] {
         m_navigation.goHome();

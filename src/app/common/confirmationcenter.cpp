@@ -27,3 +27,12 @@ void ConfirmationCenter::answer(int id, bool confirmed)
     Answer open = std::exchange(m_open, nullptr);
     open(confirmed);
 }
+
+void ConfirmationCenter::dismiss()
+{
+    if (!m_open)
+        return;
+    const int id = m_openId;
+    answer(id, false);
+    emit dismissed(id);
+}

@@ -25,9 +25,15 @@ public:
     // The dialog's reply to question `id`; later replies to it are ignored.
     Q_INVOKABLE void answer(int id, bool confirmed);
 
+    // Takes the open question away, answered no: the page that asked it is leaving (the app
+    // went elsewhere on its own, for a file opened from outside, say).
+    void dismiss();
+
 signals:
     // For the dialog: show this question, reply with answer(id, ...).
     void requested(int id, const QString& title, const QString& message, const QString& action);
+    // For the dialog: question `id` is no longer asked; close it if it is still shown.
+    void dismissed(int id);
 
 private:
     int m_nextId = 1;

@@ -40,10 +40,24 @@ void TestWindowServices::everyQuestionIsAnsweredOnce()
     center->answer(second, true); // too late: it has its answer
     QCOMPARE(answers.last(), (QPair<QString, bool> { "second", false }));
 
-    // Nobody left to answer: the open question is answered no.
-    center.reset();
+    // Taken away (the page that asked is leaving): answered no, the dialog told to close, and
+    // nothing more when nothing is open.
+    QSignalSpy dismissed(center.get(), &ConfirmationCenter::dismissed);
+    center->ask({}, {}, QStringLiteral("Restore"), record(QStringLiteral("dismissed")));
     QCOMPARE(answers.last(), (QPair<QString, bool> { "third", false }));
-    QCOMPARE(answers.size(), 3);
+    const int dismissedId = requested.last().at(0).toInt();
+    center->dismiss();
+    center->dismiss();
+    center->answer(dismissedId, true);
+    QCOMPARE(answers.last(), (QPair<QString, bool> { "dismissed", false }));
+    QCOMPARE(dismissed.size(), 1);
+    QCOMPARE(dismissed.at(0).at(0).toInt(), dismissedId);
+
+    // Nobody left to answer: the open question is answered no.
+    center->ask({}, {}, QStringLiteral("Delete"), record(QStringLiteral("last")));
+    center.reset();
+    QCOMPARE(answers.last(), (QPair<QString, bool> { "last", false }));
+    QCOMPARE(answers.size(), 5);
 }
 
 void TestWindowServices::noticesCarryTheirKind()
