@@ -212,8 +212,6 @@ void TestCli::snapshotsAndRestores()
     QCOMPARE(cli({ "restore", "no-such-snapshot" }).code, 1);
 }
 
-// A message sent from the command line, with no Secret Service to reach: the reply as it
-// streams on standard output, or the error as the chat screen names it.
 void TestCli::reportsALibraryItCannotOpen()
 {
     // A folder named with --db that is not there: the reason and exit code 1, no crash.
@@ -234,6 +232,8 @@ void TestCli::reportsALibraryItCannotOpen()
     QVERIFY(QFile::exists(home.filePath(QStringLiteral("Documents/loomwell.db"))));
 }
 
+// A message sent from the command line, with no Secret Service to reach: the reply as it
+// streams on standard output, or the error as the chat screen names it.
 void TestCli::sendsAMessage_data()
 {
     QTest::addColumn<LoopbackResponse>("response");

@@ -33,12 +33,12 @@ int main(int argc, char* argv[])
         (arguments.isEmpty() ? err : out) << CliRunner::usage();
         return arguments.isEmpty() ? 2 : 0;
     }
-    // Sending works without a Secret Service (a local endpoint needs no key); every other use
-    // of the store must reach the real one or fail.
     // The app makes its documents folder when a new user has none; so does the tool. A folder
     // named with --db is the caller's and must exist.
     if (ownLibrary)
         QDir().mkpath(documents);
+    // Sending works without a Secret Service (a local endpoint needs no key); every other use
+    // of the store must reach the real one or fail.
     AppContext::Platform platform;
     if (arguments.value(0) == QLatin1String("send"))
         platform.secureStorage = CliSender::secureStorage(err);
