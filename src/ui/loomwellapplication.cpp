@@ -86,8 +86,12 @@ bool LoomwellApplication::start(const QString& location)
         QQuickStyle::setStyle(QStringLiteral("Basic"));
     QDir().mkpath(QFileInfo(m_databasePath).absolutePath());
     // A restore that the last run could not finish, before anything opens the file.
-    if (const auto restored = SnapshotStore(m_databasePath).applyPendingRestore())
+    const SnapshotStore snapshots(m_databasePath);
+    if (const auto restored = snapshots.applyPendingRestore())
         logger.info(QStringLiteral("Finished restoring snapshot %1").arg(*restored));
+    // Copies a killed process left half-written take room until removed; this start is the
+    // first moment they are known to be dead.
+    snapshots.removeUnfinished();
     m_context = std::make_unique<AppContext>(
         std::make_unique<AppDatabase>(m_databasePath), std::move(m_platform));
     m_context->setFilePicker(std::make_unique<QmlFilePicker>([this] { return window(); }));
@@ -275,6 +279,7 @@ void LoomwellApplication::restoreSnapshot(const QString& snapshotId)
     bool restored = false;
     try {
         store.restoreFiles(snapshotId);
+        store.finishRestore(snapshotId);
         restored = true;
     } catch (const std::exception& error) {
         logger.error(QStringLiteral("Restoring snapshot %1 failed").arg(snapshotId), error);

@@ -1,17 +1,23 @@
-// Child process of tst_crashdurability: writes settings through the app's own database stack
-// until it is killed.
+// Child process of tst_crashdurability and tst_snapshots: writes through the app's own database
+// stack until it is killed.
 //
 //     loomwell_crashwriter DBPATH START
+//     loomwell_crashwriter DBPATH snapshot
 //
 // Write number n (n = START, START + 1, ...) stores the key crash_<n>, or, when n % 5 == 4, the
 // keys crash_<n>_0 .. crash_<n>_3 in one transaction. n is printed on its own line only after
 // the awaited write has returned, so every number on stdout is a write the app considers
 // committed. The test recomputes the values with the same rules (keep the two in step).
+//
+// With `snapshot`, it takes a snapshot of the library and stops inside the copy of the database,
+// once "copying" is printed, so the test can kill a snapshot half-way through.
 
 #include "core/utils/blockingwait.h"
 #include "crashpayload.h"
 #include "data/database/appdatabase.h"
+#include "data/database/connection.h"
 #include "data/database/daos/settingsdao.h"
+#include "data/snapshots/snapshotstore.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -20,6 +26,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <sqlite3.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -44,6 +52,26 @@ QCoro::Task<void> writeUntilKilled(SettingsDao& settings, qint64 start)
     }
 }
 
+int stopInsideSnapshot(AppDatabase& database)
+{
+    const SnapshotStore store(database.path());
+    auto body = [store](Connection& connection) {
+        // Called while the copy runs; it never returns.
+        sqlite3_progress_handler(
+            connection.handle(), 1,
+            [](void*) -> int {
+                std::puts("copying");
+                std::fflush(stdout);
+                for (;;)
+                    ::pause();
+            },
+            nullptr);
+        store.take(connection, QStringLiteral("Daily"));
+    };
+    BlockingWait::wait(database.run(body));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -51,9 +79,10 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     bool startOk = false;
+    const bool snapshot = arguments.size() == 3 && arguments.at(2) == QLatin1String("snapshot");
     const qint64 start = arguments.size() == 3 ? arguments.at(2).toLongLong(&startOk) : 0;
-    if (!startOk) {
-        std::fprintf(stderr, "usage: loomwell_crashwriter DBPATH START\n");
+    if (!startOk && !snapshot) {
+        std::fprintf(stderr, "usage: loomwell_crashwriter DBPATH START|snapshot\n");
         return 2;
     }
 
@@ -66,6 +95,8 @@ int main(int argc, char* argv[])
         return 3;
     }
 
+    if (snapshot)
+        return stopInsideSnapshot(database);
     SettingsDao settings(database);
     try {
         BlockingWait::wait(writeUntilKilled(settings, start));

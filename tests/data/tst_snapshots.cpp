@@ -7,8 +7,10 @@
 #include "oldschema.h"
 #include "testdatabase.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +76,10 @@ private slots:
     void copyIsConsistentWhileWritesGoOn();
     void unfinishedSnapshotsAreNotListed();
     void pendingRestoreIsAppliedOnce();
+    void retentionSparesTheSnapshotInUse_data();
+    void retentionSparesTheSnapshotInUse();
+    void restoreDropsAStaleLog();
+    void killedSnapshotIsRemovedAtTheNextStart();
     void upgradeKeepsTheOldFile_data();
     void upgradeKeepsTheOldFile();
     void retention_data();
@@ -81,6 +87,9 @@ private slots:
 
 private:
     void exec(const QString& sql, const QVariantList& arguments = {});
+    // The crash writer on the library, once it printed its first line (it runs on until
+    // killed).
+    void startWriter(QProcess& writer, const QString& mode);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
@@ -238,6 +247,107 @@ void TestSnapshots::pendingRestoreIsAppliedOnce()
     QCOMPARE(store.applyPendingRestore(), std::optional<QString>(taken.id));
     QCOMPARE(read(m_path).chats, QStringList { "Harbour" });
     QCOMPARE(store.applyPendingRestore(), std::nullopt);
+}
+
+void TestSnapshots::startWriter(QProcess& writer, const QString& mode)
+{
+    writer.setProgram(QStringLiteral(LOOMWELL_CRASHWRITER));
+    writer.setArguments({ m_path, mode });
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start();
+    QVERIFY(writer.waitForStarted());
+    QDeadlineTimer deadline(20000);
+    while (!writer.canReadLine() && writer.state() == QProcess::Running && !deadline.hasExpired())
+        writer.waitForReadyRead(int(deadline.remainingTime()));
+    QVERIFY2(writer.canReadLine(), "the writer printed nothing");
+}
+
+void TestSnapshots::retentionSparesTheSnapshotInUse_data()
+{
+    QTest::addColumn<QString>("use");
+    QTest::newRow("held by a restore") << "held";
+    QTest::newRow("named by a pending restore") << "pending";
+    QTest::newRow("restored") << "restored";
+}
+
+// Ten snapshots in one week; the next one is a snapshot too many, and retention would drop the
+// oldest, unless that is the one a restore uses.
+void TestSnapshots::retentionSparesTheSnapshotInUse()
+{
+    QFETCH(QString, use);
+    const SnapshotStore store(m_path);
+    for (int i = 0; i < 10; ++i) {
+        exec(QStringLiteral("INSERT INTO characters (name, created_at, imported_at) "
+                            "VALUES (?, 0, 0)"),
+            { QStringLiteral("C%1").arg(i) });
+        wait(store.takeOn(*m_db, QStringLiteral("By hand")));
+    }
+    QCOMPARE(store.list().size(), 10);
+    const QString oldest = store.list().last().id;
+
+    if (use == QLatin1String("held")) {
+        const SnapshotHold restoring = store.hold(oldest);
+        wait(store.takeOn(*m_db, QStringLiteral("Daily")));
+    } else if (use == QLatin1String("pending")) {
+        store.setPendingRestore(oldest);
+        wait(store.takeOn(*m_db, QStringLiteral("Daily")));
+    } else {
+        // As the command line and the app restore.
+        const SnapshotHold restoring = store.hold(oldest);
+        wait(store.takeBeforeRestore(*m_db));
+        m_db->close();
+        store.restoreFiles(oldest);
+        store.finishRestore(oldest);
+        QCOMPARE(read(m_path).characters, (QStringList { "Maren", "C0" }));
+    }
+    const QList<SnapshotInfo> kept = store.list();
+    QCOMPARE(kept.size(), 11);
+    QCOMPARE(kept.last().id, oldest);
+}
+
+void TestSnapshots::restoreDropsAStaleLog()
+{
+    const SnapshotStore store(m_path);
+    const SnapshotInfo taken = wait(store.takeOn(*m_db, QStringLiteral("By hand")));
+    m_db->close();
+    // A writer killed with its log beside the file: committed writes the file has not taken in.
+    QProcess writer;
+    startWriter(writer, QStringLiteral("1"));
+    writer.kill();
+    QVERIFY(writer.waitForFinished());
+    QVERIFY(QFileInfo(m_path + QStringLiteral("-wal")).size() > 0);
+
+    store.restoreFiles(taken.id);
+
+    QVERIFY(!QFile::exists(m_path + QStringLiteral("-wal")));
+    QVERIFY(!QFile::exists(m_path + QStringLiteral("-shm")));
+    Connection restored(m_path);
+    restored.ensureOpen();
+    QCOMPARE(restored.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(),
+        QStringLiteral("ok"));
+    const Library library = read(m_path);
+    QCOMPARE(library.characters, QStringList { "Maren" });
+    QCOMPARE(library.messages, (QStringList { "The tide is out.", "Then we walk." }));
+    QCOMPARE(library.settings, QStringList {});
+}
+
+void TestSnapshots::killedSnapshotIsRemovedAtTheNextStart()
+{
+    const SnapshotStore store(m_path);
+    const QDir snapshots(store.directory());
+    QProcess writer;
+    startWriter(writer, QStringLiteral("snapshot"));
+    const QStringList written = snapshots.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(written.size(), 1);
+
+    // Another process still writing it (the command line beside the app): left alone.
+    store.removeUnfinished();
+    QCOMPARE(snapshots.entryList(QDir::Dirs | QDir::NoDotAndDotDot), written);
+
+    writer.kill();
+    QVERIFY(writer.waitForFinished());
+    store.removeUnfinished();
+    QCOMPARE(snapshots.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {});
 }
 
 void TestSnapshots::upgradeKeepsTheOldFile_data()

@@ -1,3 +1,4 @@
+#include "core/platform/instancechannel.h"
 #include "loopbackserver.h"
 
 #include <QDir>
@@ -32,6 +33,8 @@ private slots:
     void startsAChat();
     void inspectsAChat();
     void snapshotsAndRestores();
+    void restoresTheOldestOfTen();
+    void refusesToRestoreUnderTheOpenApp();
     void reportsALibraryItCannotOpen();
     void sendsAMessage_data();
     void sendsAMessage();
@@ -45,6 +48,8 @@ private:
     // Runs while the event loop goes on, so a server in this process can answer the tool.
     Run cli(const QStringList& arguments,
         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+    // As cli(), on a library of its own in the folder `name` (its snapshots beside it).
+    Run cliIn(const QString& name, const QStringList& arguments);
     // As cli(), but with the whole command line: no --db unless given.
     Run run(const QStringList& arguments, const QProcessEnvironment& environment);
     QString write(const QString& name, const QByteArray& bytes);
@@ -57,6 +62,14 @@ TestCli::Run TestCli::cli(const QStringList& arguments, const QProcessEnvironmen
     return run(QStringList { QStringLiteral("--db"), m_dir.filePath(QStringLiteral("cli.db")) }
             + arguments,
         environment);
+}
+
+TestCli::Run TestCli::cliIn(const QString& name, const QStringList& arguments)
+{
+    QDir(m_dir.path()).mkpath(name);
+    return run(
+        QStringList { QStringLiteral("--db"), m_dir.filePath(name + "/loomwell.db") } + arguments,
+        QProcessEnvironment::systemEnvironment());
 }
 
 TestCli::Run TestCli::run(const QStringList& arguments, const QProcessEnvironment& environment)
@@ -210,6 +223,50 @@ void TestCli::snapshotsAndRestores()
     QCOMPARE(listed.size(), 2);
     QVERIFY(listed.value(1).startsWith(id));
     QCOMPARE(cli({ "restore", "no-such-snapshot" }).code, 1);
+}
+
+void TestCli::restoresTheOldestOfTen()
+{
+    // Ten snapshots in one week: the copy taken before the restore makes eleven, one more than
+    // retention keeps, and the one to drop must not be the one being restored.
+    QStringList ids;
+    for (int i = 0; i < 10; ++i) {
+        const QString card = write(
+            QStringLiteral("c%1.json").arg(i), QStringLiteral(R"({"name":"C%1"})").arg(i).toUtf8());
+        QCOMPARE(cliIn("ten", { "import", card }).code, 0);
+        const QStringList taken = cliIn("ten", { "snapshot" }).lines;
+        ids.append(taken.value(taken.size() - 1));
+    }
+    const Run restored = cliIn("ten", { "restore", ids.first() });
+    QVERIFY2(restored.code == 0, qPrintable(restored.err));
+    QCOMPARE(cliIn("ten", { "list", "characters" }).lines, QStringList { "1\tC0" });
+    const QStringList listed = cliIn("ten", { "snapshots" }).lines;
+    QCOMPARE(listed.size(), 11);
+    QVERIFY(listed.last().startsWith(ids.first()));
+}
+
+void TestCli::refusesToRestoreUnderTheOpenApp()
+{
+    QCOMPARE(cliIn("open", { "import", write("kept.json", R"({"name":"Kept"})") }).code, 0);
+    const QStringList taken = cliIn("open", { "snapshot" }).lines;
+    const QString id = taken.value(taken.size() - 1);
+    QCOMPARE(cliIn("open", { "import", write("later.json", R"({"name":"Later"})") }).code, 0);
+    {
+        // The lock the app takes when it starts on this library.
+        InstanceChannel app(m_dir.filePath("open/loomwell.db"));
+        QVERIFY(app.claim());
+        const Run refused = cliIn("open", { "restore", id });
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.split(QLatin1Char('\n'))
+                     .contains(QStringLiteral("Close Loomwell before restoring a snapshot.")),
+            qPrintable(refused.err));
+        // Nothing changed, and no copy was taken for a restore that did not happen.
+        QCOMPARE(cliIn("open", { "list", "characters" }).lines.size(), 2);
+        QCOMPARE(cliIn("open", { "snapshots" }).lines.size(), 1);
+    }
+    // Once the app is closed, the same command restores.
+    QCOMPARE(cliIn("open", { "restore", id }).code, 0);
+    QCOMPARE(cliIn("open", { "list", "characters" }).lines.size(), 1);
 }
 
 void TestCli::reportsALibraryItCannotOpen()

@@ -1,10 +1,11 @@
 // The snapshots screen in the running app: a snapshot taken by hand, the library changed, and
-// the snapshot restored after the confirmation, with the app started again on the restored
-// library in the same process.
+// the snapshot, the oldest of ten, restored after the confirmation, with the app started again
+// on the restored library in the same process.
 #include "app/appcontext.h"
 #include "core/utils/blockingwait.h"
 #include "data/database/appdatabase.h"
 #include "data/database/statement.h"
+#include "data/snapshots/snapshotstore.h"
 #include "objectfinder.h"
 #include "onboardedstart.h"
 #include "ui/loomwellapplication.h"
@@ -55,8 +56,14 @@ void TestSnapshotsScreen::exec(const QString& sql)
 
 void TestSnapshotsScreen::restoresInTheRunningApp()
 {
+    // What a snapshot killed half-way left: gone once the app starts.
+    const QDir snapshots(m_home.filePath(QStringLiteral("snapshots")));
+    QVERIFY(snapshots.mkpath(QStringLiteral("2026-12-01T00-00-00Z-aaaaaa")));
+    QFile(snapshots.filePath(QStringLiteral("2026-12-01T00-00-00Z-aaaaaa/loomwell.db")))
+        .open(QIODevice::WriteOnly);
     m_app = std::make_unique<LoomwellApplication>(m_home.path());
     QVERIFY(OnboardedStart::start(*m_app));
+    QCOMPARE(snapshots.entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList {});
     exec(QStringLiteral("INSERT INTO characters (name, created_at, imported_at) "
                         "VALUES ('Maren', 0, 0)"));
 
@@ -74,6 +81,11 @@ void TestSnapshotsScreen::restoresInTheRunningApp()
 
     exec(QStringLiteral("INSERT INTO characters (name, created_at, imported_at) "
                         "VALUES ('Stray', 0, 0)"));
+    // Nine more in the same week: the copy before the restore is one more than retention keeps.
+    AppDatabase& database = m_app->context().database();
+    for (int i = 0; i < 9; ++i)
+        BlockingWait::wait(
+            SnapshotStore(database.path()).takeOn(database, QStringLiteral("Daily")));
     QTest::qWait(400);
     const QPointer<QQuickWindow> oldWindow = m_app->window();
     QObject* row = findByName(
@@ -87,9 +99,10 @@ void TestSnapshotsScreen::restoresInTheRunningApp()
     QTRY_VERIFY_WITH_TIMEOUT(!oldWindow && m_app->window(), 20000);
     QTRY_VERIFY(find(QStringLiteral("homeScreen")));
     QCOMPARE(characters(), QStringList { QStringLiteral("Maren") });
-    const QString folder = m_home.filePath(QStringLiteral("snapshots"));
     QTRY_VERIFY(
-        QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == before.size() + 2);
+        snapshots.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == before.size() + 11);
+    // Done: the next start must not restore it once more over what the user does meanwhile.
+    QVERIFY(!snapshots.exists(QStringLiteral("restore-pending")));
     m_app.reset();
 }
 

@@ -84,9 +84,12 @@ QCoro::Task<void> SnapshotsModel::saveThenRestore(QString snapshotId)
     }
     setBusy(true);
     try {
-        // The library as it is now stays one restore away.
-        const QString reason = QStringLiteral("Before restore");
-        co_await store.takeOn(database, reason);
+        // The library as it is now stays one restore away. Until the application has put the
+        // snapshot in place, it is held, then named as the pending restore, so no prune (the
+        // daily one, another process's) takes it away meanwhile.
+        const SnapshotHold restoring = store.hold(snapshotId);
+        co_await store.takeBeforeRestore(database);
+        store.setPendingRestore(snapshotId);
     } catch (...) {
         if (self) {
             setBusy(false);

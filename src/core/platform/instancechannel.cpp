@@ -74,6 +74,11 @@ bool InstanceChannel::claim()
     return true;
 }
 
+bool InstanceChannel::reserve()
+{
+    return m_lock->tryLock(0);
+}
+
 bool InstanceChannel::sameUser(const QLocalSocket& socket)
 {
     ucred peer {};

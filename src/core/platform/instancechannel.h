@@ -30,6 +30,9 @@ public:
 
     // True when this process is the first for the library; it then listens for later ones.
     bool claim();
+    // Takes the library without listening, for a tool that must have it to itself for a while
+    // (a restore): false while the app, or another such tool, has it.
+    bool reserve();
     // Sends the files (absolute paths) to the first instance and waits for it to take them;
     // false when none answered within the time. The first listens from the moment it starts,
     // before its window is loaded, so the time allows for a slow start of the first.

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -28,6 +29,7 @@ const QString manifestName = QStringLiteral("manifest.json");
 const QString databaseName = QStringLiteral("loomwell.db");
 const QString avatarsName = QStringLiteral("avatars");
 const QString pendingName = QStringLiteral("restore-pending");
+const QString lockSuffix = QStringLiteral(".lock");
 
 [[noreturn]] void fail(const QString& message)
 {
@@ -102,14 +104,19 @@ std::optional<SnapshotInfo> readManifest(const QString& folder)
     return info;
 }
 
-// Copies the file over `target` so that a crash leaves either the old or the new file.
-void replaceFile(const QString& source, const QString& target)
+// A copy of `source` beside `target`, on the disk, ready to be renamed over it.
+QString stageCopy(const QString& source, const QString& target)
 {
     const QString temporary = target + QStringLiteral(".restoring");
     QFile::remove(temporary);
     if (!QFile::copy(source, temporary))
         fail(QStringLiteral("Cannot copy %1 to %2").arg(source, temporary));
     syncPath(temporary);
+    return temporary;
+}
+
+void renameOver(const QString& temporary, const QString& target)
+{
     std::error_code error;
     std::filesystem::rename(
         QFile::encodeName(temporary).toStdString(), QFile::encodeName(target).toStdString(), error);
@@ -118,7 +125,30 @@ void replaceFile(const QString& source, const QString& target)
                  .arg(target, QString::fromStdString(error.message())));
 }
 
+// Copies the file over `target` so that a crash leaves either the old or the new file.
+void replaceFile(const QString& source, const QString& target)
+{
+    renameOver(stageCopy(source, target), target);
+}
+
+std::unique_ptr<QLockFile> lockFile(const QString& path)
+{
+    auto lock = std::make_unique<QLockFile>(path);
+    // Only the death of its process frees a hold: a copy of a large library may take minutes.
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
 } // namespace
+
+SnapshotHold::SnapshotHold(std::unique_ptr<QLockFile> lock)
+    : m_lock(std::move(lock))
+{
+}
+
+SnapshotHold::SnapshotHold(SnapshotHold&&) noexcept = default;
+SnapshotHold& SnapshotHold::operator=(SnapshotHold&&) noexcept = default;
+SnapshotHold::~SnapshotHold() = default;
 
 SnapshotStore::SnapshotStore(const QString& databasePath)
     : m_databasePath(QFileInfo(databasePath).absoluteFilePath())
@@ -129,6 +159,21 @@ SnapshotStore::SnapshotStore(const QString& databasePath)
 QString SnapshotStore::folderOf(const QString& id) const
 {
     return QDir(m_directory).filePath(id);
+}
+
+QString SnapshotStore::lockOf(const QString& id) const
+{
+    return QDir(m_directory).filePath(id + lockSuffix);
+}
+
+SnapshotHold SnapshotStore::hold(const QString& id) const
+{
+    QDir().mkpath(m_directory);
+    auto lock = lockFile(lockOf(id));
+    // A prune elsewhere may be looking at the lock for a moment.
+    if (!lock->tryLock(2000))
+        fail(QStringLiteral("Snapshot %1 is in use").arg(id));
+    return SnapshotHold(std::move(lock));
 }
 
 QList<SnapshotInfo> SnapshotStore::list() const
@@ -167,6 +212,9 @@ SnapshotInfo SnapshotStore::take(
     info.createdAt = now.toUTC();
     info.reason = reason;
     const QString folder = folderOf(info.id);
+    // Before the folder exists, so a folder without a manifest whose hold is free is always
+    // the left-over of a writer that died.
+    const SnapshotHold writing = hold(info.id);
     if (!QDir().mkpath(folder))
         fail(QStringLiteral("Cannot create %1").arg(folder));
     try {
@@ -233,6 +281,15 @@ QCoro::Task<SnapshotInfo> SnapshotStore::takeOn(AppDatabase& database, QString r
     co_return info;
 }
 
+QCoro::Task<SnapshotInfo> SnapshotStore::takeBeforeRestore(AppDatabase& database) const
+{
+    const SnapshotStore store = *this;
+    auto body = [store](Connection& connection) {
+        return store.take(connection, QStringLiteral("Before restore"));
+    };
+    co_return co_await database.run(body);
+}
+
 QStringList SnapshotStore::retained(const QList<SnapshotInfo>& newestFirst, const QDateTime& now)
 {
     QStringList kept;
@@ -257,22 +314,51 @@ QStringList SnapshotStore::retained(const QList<SnapshotInfo>& newestFirst, cons
     return kept;
 }
 
-void SnapshotStore::prune(const QDateTime& now) const
+void SnapshotStore::prune(const QDateTime& now, const QStringList& spared) const
 {
     const QList<SnapshotInfo> all = list();
-    const QStringList kept = retained(all, now);
+    QStringList kept = retained(all, now) + spared;
+    if (const auto pending = pendingRestore())
+        kept.append(*pending);
     for (const SnapshotInfo& snapshot : all) {
-        if (!kept.contains(snapshot.id)) {
-            QDir(folderOf(snapshot.id)).removeRecursively();
-            logger.info(QStringLiteral("Removed snapshot %1").arg(snapshot.id));
+        if (kept.contains(snapshot.id))
+            continue;
+        // Removed while holding it, so a restore cannot take it up meanwhile.
+        const auto lock = lockFile(lockOf(snapshot.id));
+        if (!lock->tryLock(0)) {
+            logger.info(QStringLiteral("Kept snapshot %1: it is in use").arg(snapshot.id));
+            continue;
         }
+        QDir(folderOf(snapshot.id)).removeRecursively();
+        logger.info(QStringLiteral("Removed snapshot %1").arg(snapshot.id));
     }
-    const QFileInfoList folders
-        = QDir(m_directory).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo& folder : folders) {
-        if (!readManifest(folder.filePath()) && folder.lastModified().secsTo(now) > 10 * 60) {
-            QDir(folder.filePath()).removeRecursively();
-            logger.info(QStringLiteral("Removed unfinished snapshot %1").arg(folder.fileName()));
+    removeUnfinished();
+}
+
+void SnapshotStore::removeUnfinished() const
+{
+    const QDir directory(m_directory);
+    // Folders without a manifest, and holds whose folder is gone (a writer killed before it
+    // made one).
+    QStringList names;
+    for (const QString& name : directory.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!readManifest(folderOf(name)))
+            names.append(name);
+    }
+    for (const QString& file :
+        directory.entryList({ QLatin1Char('*') + lockSuffix }, QDir::Files)) {
+        const QString name = file.chopped(lockSuffix.size());
+        if (!directory.exists(name))
+            names.append(name);
+    }
+    for (const QString& name : std::as_const(names)) {
+        // A live writer holds its snapshot until the manifest is written.
+        const auto lock = lockFile(lockOf(name));
+        if (!lock->tryLock(0))
+            continue;
+        if (directory.exists(name)) {
+            QDir(folderOf(name)).removeRecursively();
+            logger.info(QStringLiteral("Removed unfinished snapshot %1").arg(name));
         }
     }
 }
@@ -287,10 +373,17 @@ void SnapshotStore::restoreFiles(const QString& id) const
     const QJsonObject manifest = QJsonDocument::fromJson(manifestFile.readAll()).object();
 
     // A log left beside the file belongs to the old database and must never be applied to the
-    // restored one. The database is closed, so what the log held is in the file already.
-    QFile::remove(m_databasePath + QStringLiteral("-wal"));
-    QFile::remove(m_databasePath + QStringLiteral("-shm"));
-    replaceFile(folder.filePath(databaseName), m_databasePath);
+    // restored one, even one a killed writer left. It goes only once the copy is on the disk,
+    // so a copy that fails leaves the old database whole with its log.
+    const QString staged = stageCopy(folder.filePath(databaseName), m_databasePath);
+    for (const char* suffix : { "-wal", "-shm" }) {
+        const QString log = m_databasePath + QLatin1String(suffix);
+        if (QFile::exists(log) && !QFile::remove(log)) {
+            QFile::remove(staged);
+            fail(QStringLiteral("Cannot remove %1").arg(log));
+        }
+    }
+    renameOver(staged, m_databasePath);
     syncPath(QFileInfo(m_databasePath).absolutePath());
 
     // Avatars go back to the paths the restored rows name; files the current library added
@@ -309,6 +402,21 @@ void SnapshotStore::restoreFiles(const QString& id) const
     logger.info(QStringLiteral("Restored snapshot %1").arg(id));
 }
 
+void SnapshotStore::finishRestore(const QString& id) const
+{
+    if (pendingRestore() == id)
+        QFile::remove(QDir(m_directory).filePath(pendingName));
+    prune(QDateTime::currentDateTimeUtc(), { id });
+}
+
+std::optional<QString> SnapshotStore::pendingRestore() const
+{
+    QFile marker(QDir(m_directory).filePath(pendingName));
+    if (!marker.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(marker.readAll()).trimmed();
+}
+
 void SnapshotStore::setPendingRestore(const QString& id) const
 {
     QDir().mkpath(m_directory);
@@ -317,18 +425,16 @@ void SnapshotStore::setPendingRestore(const QString& id) const
 
 std::optional<QString> SnapshotStore::applyPendingRestore() const
 {
-    QFile marker(QDir(m_directory).filePath(pendingName));
-    if (!marker.open(QIODevice::ReadOnly))
+    const auto id = pendingRestore();
+    if (!id)
         return std::nullopt;
-    const QString id = QString::fromUtf8(marker.readAll()).trimmed();
-    marker.close();
     try {
-        restoreFiles(id);
+        restoreFiles(*id);
     } catch (const std::exception& error) {
-        logger.error(QStringLiteral("Restoring snapshot %1 failed").arg(id), error);
-        marker.remove();
+        logger.error(QStringLiteral("Restoring snapshot %1 failed").arg(*id), error);
+        QFile::remove(QDir(m_directory).filePath(pendingName));
         return std::nullopt;
     }
-    marker.remove();
+    finishRestore(*id);
     return id;
 }

@@ -6,10 +6,12 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class AppDatabase;
 class Connection;
+class QLockFile;
 
 // One saved copy of the library, as its manifest describes it.
 struct SnapshotInfo {
@@ -21,11 +23,28 @@ struct SnapshotInfo {
     int chatCount = 0;
 };
 
+// Keeps one snapshot from being removed while it lives, because it is being written or restored.
+// It is a lock file beside the snapshot's folder, so other processes respect it too, and the
+// lock of a process that died counts for nothing.
+class SnapshotHold {
+public:
+    SnapshotHold(SnapshotHold&&) noexcept;
+    SnapshotHold& operator=(SnapshotHold&&) noexcept;
+    ~SnapshotHold();
+
+private:
+    friend class SnapshotStore;
+    explicit SnapshotHold(std::unique_ptr<QLockFile> lock);
+
+    std::unique_ptr<QLockFile> m_lock;
+};
+
 // Copies of the library kept in a "snapshots" folder beside the database: one folder per
 // snapshot with a copy of the database, the avatar files the copy refers to, and a manifest.
 //
 // The manifest is written last (under a temporary name, synced, then renamed), so a snapshot
-// that was interrupted never has one: such folders are not listed and are removed later. The
+// that was interrupted never has one: such folders are not listed, and are removed once the
+// process that wrote them is gone (its hold tells a live writer from a killed one). The
 // copy is made on the connection that owns the file, with VACUUM INTO, which reads one
 // consistent state of the database whatever other connections write meanwhile.
 //
@@ -51,10 +70,20 @@ public:
         const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
     // The same through the database worker, then the old ones are pruned.
     QCoro::Task<SnapshotInfo> takeOn(AppDatabase& database, QString reason) const;
+    // The library as it is now, kept before `id` replaces it. Nothing is pruned: that waits
+    // for finishRestore(), so the snapshot being restored is never the one retention drops.
+    QCoro::Task<SnapshotInfo> takeBeforeRestore(AppDatabase& database) const;
 
-    // Deletes the snapshots retention does not keep, and interrupted snapshots older than a
-    // few minutes (a younger one may still be being written by another process).
-    void prune(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+    // Keeps `id` for as long as the hold lives, in this process and every other. Throws
+    // std::runtime_error when it cannot.
+    SnapshotHold hold(const QString& id) const;
+
+    // Deletes the snapshots retention does not keep, except those in use (held, named by a
+    // pending restore, or in `spared`), and what killed snapshots left (removeUnfinished).
+    void prune(const QDateTime& now = QDateTime::currentDateTimeUtc(),
+        const QStringList& spared = {}) const;
+    // Deletes the folders of snapshots that were never finished and whose writer is gone.
+    void removeUnfinished() const;
     // The ids to keep out of `newestFirst`: the last ten, plus the newest of each of the last
     // eight calendar weeks.
     static QStringList retained(const QList<SnapshotInfo>& newestFirst, const QDateTime& now);
@@ -62,6 +91,9 @@ public:
     // Puts the snapshot's database in place of the library's file and its avatars back where
     // the library expects them. The database must be closed. Throws std::runtime_error.
     void restoreFiles(const QString& id) const;
+    // After restoreFiles(): the pending restore of `id` is done, and retention runs, sparing
+    // the snapshot the library came back from.
+    void finishRestore(const QString& id) const;
 
     // A restore that could not be finished in the running app, to be applied by the next start
     // before the database is opened.
@@ -71,6 +103,8 @@ public:
 
 private:
     QString folderOf(const QString& id) const;
+    QString lockOf(const QString& id) const;
+    std::optional<QString> pendingRestore() const;
 
     QString m_databasePath;
     QString m_directory;

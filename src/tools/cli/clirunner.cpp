@@ -4,6 +4,7 @@
 #include "app/common/libraryfileimport.h"
 #include "clisender.h"
 #include "core/errors/errordescription.h"
+#include "core/platform/instancechannel.h"
 #include "core/platform/securestorage.h"
 #include "core/utils/blockingwait.h"
 #include "data/database/appdatabase.h"
@@ -381,6 +382,13 @@ int CliRunner::restore(const QStringList& arguments)
         m_err << usage();
         return 2;
     }
+    // Files replaced under a running window would be overwritten by its next write; the lock
+    // also keeps the app from starting on the library until the restore is done.
+    InstanceChannel library(m_app.database().path());
+    if (!library.reserve()) {
+        m_err << "Close Loomwell before restoring a snapshot.\n";
+        return 1;
+    }
     const SnapshotStore store(m_app.database().path());
     const QString id = arguments.first();
     if (!store.find(id)) {
@@ -388,11 +396,12 @@ int CliRunner::restore(const QStringList& arguments)
         return 1;
     }
     try {
+        const SnapshotHold restoring = store.hold(id);
         // The library as it is now stays one restore away.
-        const SnapshotInfo before
-            = wait(store.takeOn(m_app.database(), QStringLiteral("Before restore")));
+        const SnapshotInfo before = wait(store.takeBeforeRestore(m_app.database()));
         m_app.database().close();
         store.restoreFiles(id);
+        store.finishRestore(id);
         m_out << "Restored " << id << "; the library before it is snapshot " << before.id << "\n";
     } catch (const std::exception& error) {
         m_err << "Failed to restore " << id << ": " << ErrorDescription::userMessage(error) << "\n";
