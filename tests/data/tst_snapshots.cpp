@@ -292,13 +292,17 @@ void TestSnapshots::retentionSparesTheSnapshotInUse()
         store.setPendingRestore(oldest);
         wait(store.takeOn(*m_db, QStringLiteral("Daily")));
     } else {
-        // As the command line and the app restore.
-        const SnapshotHold restoring = store.hold(oldest);
-        wait(store.takeBeforeRestore(*m_db));
+        // As the app restores: the library is saved on the screen, restored once it is closed.
+        {
+            const SnapshotHold restoring = store.hold(oldest);
+            wait(store.takeBeforeRestore(*m_db));
+            store.setPendingRestore(oldest);
+        }
         m_db->close();
         store.restoreFiles(oldest);
         store.finishRestore(oldest);
         QCOMPARE(read(m_path).characters, (QStringList { "Maren", "C0" }));
+        QCOMPARE(store.applyPendingRestore(), std::nullopt);
     }
     const QList<SnapshotInfo> kept = store.list();
     QCOMPARE(kept.size(), 11);
