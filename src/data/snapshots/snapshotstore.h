@@ -70,8 +70,9 @@ public:
         const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
     // The same through the database worker, then the old ones are pruned.
     QCoro::Task<SnapshotInfo> takeOn(AppDatabase& database, QString reason) const;
-    // The library as it is now, kept before `id` replaces it. Nothing is pruned: that waits
-    // for finishRestore(), so the snapshot being restored is never the one retention drops.
+    // The library as it is now, kept before a snapshot replaces it. Nothing is pruned: that
+    // waits for finishRestore(), so the snapshot being restored is never the one retention
+    // drops.
     QCoro::Task<SnapshotInfo> takeBeforeRestore(AppDatabase& database) const;
 
     // Keeps `id` for as long as the hold lives, in this process and every other. Throws
@@ -95,8 +96,8 @@ public:
     // the snapshot the library came back from.
     void finishRestore(const QString& id) const;
 
-    // A restore that could not be finished in the running app, to be applied by the next start
-    // before the database is opened.
+    // A restore the running app is about to make (or could not finish), applied by the next
+    // start before the database is opened; retention keeps its snapshot meanwhile.
     void setPendingRestore(const QString& id) const;
     // Applies a pending restore, if any; returns its id.
     std::optional<QString> applyPendingRestore() const;
