@@ -275,8 +275,8 @@ std::shared_ptr<SummaryService> AppContext::summaryService() const
 {
     auto client = apiClient();
     if (!m_summaryService) {
-        m_summaryService
-            = std::make_shared<SummaryService>(client, messagesDao(), chatSummariesDao());
+        m_summaryService = std::make_shared<SummaryService>(
+            client, database(), messagesDao(), chatSummariesDao());
     }
     return m_summaryService;
 }
