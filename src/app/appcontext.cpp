@@ -370,7 +370,7 @@ CharacterImportService& AppContext::characterImportService() const
 {
     return lazily(m_characterImportService, [this] {
         return std::make_unique<CharacterImportService>(
-            characterRepository(), lorebookRepository(), avatarsDirectory(), m_filePicker.get());
+            characterRepository(), avatarsDirectory(), m_filePicker.get());
     });
 }
 

@@ -1,5 +1,5 @@
-// Child process of tst_crashdurability: writes settings through the app's own database stack
-// until it is killed.
+// Child process of tst_crashdurability: writes through the app's own database stack until it is
+// killed.
 //
 //     loomwell_crashwriter DBPATH START
 //
@@ -7,11 +7,18 @@
 // keys crash_<n>_0 .. crash_<n>_3 in one transaction. n is printed on its own line only after
 // the awaited write has returned, so every number on stdout is a write the app considers
 // committed. The test recomputes the values with the same rules (keep the two in step).
+//
+//     loomwell_crashwriter DBPATH --card CARDPATH
+//
+// Imports the character card at CARDPATH again and again through the app's import service,
+// printing the number of imports done after each one has returned.
 
+#include "app/appcontext.h"
 #include "core/utils/blockingwait.h"
 #include "crashpayload.h"
 #include "data/database/appdatabase.h"
 #include "data/database/daos/settingsdao.h"
+#include "data/parsers/characterimportservice.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -44,16 +51,43 @@ QCoro::Task<void> writeUntilKilled(SettingsDao& settings, qint64 start)
     }
 }
 
+QCoro::Task<void> importUntilKilled(CharacterImportService& cards, QString card)
+{
+    for (qint64 imported = 1;; ++imported) {
+        co_await cards.importFromPath(card);
+        std::printf("%lld\n", static_cast<long long>(imported));
+        if (std::fflush(stdout) != 0)
+            co_return;
+    }
+}
+
+int importCards(const QString& databasePath, const QString& card)
+{
+    AppContext app(std::make_unique<AppDatabase>(databasePath));
+    try {
+        BlockingWait::wait(app.database().open());
+        BlockingWait::wait(importUntilKilled(app.characterImportService(), card));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "crashwriter: importing failed: %s\n", error.what());
+        return 4;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 4 && arguments.at(2) == QLatin1String("--card"))
+        return importCards(arguments.at(1), arguments.at(3));
     bool startOk = false;
     const qint64 start = arguments.size() == 3 ? arguments.at(2).toLongLong(&startOk) : 0;
     if (!startOk) {
-        std::fprintf(stderr, "usage: loomwell_crashwriter DBPATH START\n");
+        std::fprintf(stderr,
+            "usage: loomwell_crashwriter DBPATH START\n"
+            "       loomwell_crashwriter DBPATH --card CARDPATH\n");
         return 2;
     }
 
