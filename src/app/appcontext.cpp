@@ -275,8 +275,8 @@ std::shared_ptr<SummaryService> AppContext::summaryService() const
 {
     auto client = apiClient();
     if (!m_summaryService) {
-        m_summaryService
-            = std::make_shared<SummaryService>(client, messagesDao(), chatSummariesDao());
+        m_summaryService = std::make_shared<SummaryService>(
+            client, database(), messagesDao(), chatSummariesDao());
     }
     return m_summaryService;
 }
@@ -370,7 +370,7 @@ CharacterImportService& AppContext::characterImportService() const
 {
     return lazily(m_characterImportService, [this] {
         return std::make_unique<CharacterImportService>(
-            characterRepository(), lorebookRepository(), avatarsDirectory(), m_filePicker.get());
+            characterRepository(), avatarsDirectory(), m_filePicker.get());
     });
 }
 

@@ -11,12 +11,19 @@
 //
 // With `snapshot`, it takes a snapshot of the library and stops inside the copy of the database,
 // once "copying" is printed, so the test can kill a snapshot half-way through.
+//
+//     loomwell_crashwriter DBPATH --card CARDPATH
+//
+// Imports the character card at CARDPATH again and again through the app's import service,
+// printing the number of imports done after each one has returned.
 
+#include "app/appcontext.h"
 #include "core/utils/blockingwait.h"
 #include "crashpayload.h"
 #include "data/database/appdatabase.h"
 #include "data/database/connection.h"
 #include "data/database/daos/settingsdao.h"
+#include "data/parsers/characterimportservice.h"
 #include "data/snapshots/snapshotstore.h"
 
 #include <QCoreApplication>
@@ -72,17 +79,44 @@ int stopInsideSnapshot(AppDatabase& database)
     return 0;
 }
 
+QCoro::Task<void> importUntilKilled(CharacterImportService& cards, QString card)
+{
+    for (qint64 imported = 1;; ++imported) {
+        co_await cards.importFromPath(card);
+        std::printf("%lld\n", static_cast<long long>(imported));
+        if (std::fflush(stdout) != 0)
+            co_return;
+    }
+}
+
+int importCards(const QString& databasePath, const QString& card)
+{
+    AppContext app(std::make_unique<AppDatabase>(databasePath));
+    try {
+        BlockingWait::wait(app.database().open());
+        BlockingWait::wait(importUntilKilled(app.characterImportService(), card));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "crashwriter: importing failed: %s\n", error.what());
+        return 4;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 4 && arguments.at(2) == QLatin1String("--card"))
+        return importCards(arguments.at(1), arguments.at(3));
     bool startOk = false;
     const bool snapshot = arguments.size() == 3 && arguments.at(2) == QLatin1String("snapshot");
     const qint64 start = arguments.size() == 3 ? arguments.at(2).toLongLong(&startOk) : 0;
     if (!startOk && !snapshot) {
-        std::fprintf(stderr, "usage: loomwell_crashwriter DBPATH START|snapshot\n");
+        std::fprintf(stderr,
+            "usage: loomwell_crashwriter DBPATH START|snapshot\n"
+            "       loomwell_crashwriter DBPATH --card CARDPATH\n");
         return 2;
     }
 

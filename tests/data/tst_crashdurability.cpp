@@ -1,13 +1,17 @@
-// Kills a process that is busy writing settings through the app's database stack, again and
-// again on the same file, and checks after every kill that the file is intact and holds every
-// write the process had seen committed, with batches all or nothing.
+// Kills a process that is busy writing through the app's database stack, again and again on the
+// same file, and checks after every kill that the file is intact and holds every write the
+// process had seen committed, with batches all or nothing: settings, and character cards that
+// bring a large lorebook.
 
 #include "crashpayload.h"
 #include "data/database/connection.h"
 #include "data/database/daos/settingsdao.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMap>
@@ -42,6 +46,33 @@ QList<qint64> reportedNumbers(const QByteArray& output, QString* error)
     return numbers;
 }
 
+constexpr int bookEntries = 10000;
+
+// A card whose book is as large as an import allows.
+QByteArray cardWithLargeBook()
+{
+    QJsonArray entries;
+    for (int i = 0; i < bookEntries; ++i) {
+        entries.append(QJsonObject { { "keys", QJsonArray { QStringLiteral("key%1").arg(i) } },
+            { "content", QStringLiteral("Entry %1 of the big book. ").arg(i).repeated(4) } });
+    }
+    const QJsonObject data { { "name", "Archivist" },
+        { "character_book", QJsonObject { { "name", "Archive" }, { "entries", entries } } } };
+    return QJsonDocument(QJsonObject { { "spec", "chara_card_v2" }, { "data", data } })
+        .toJson(QJsonDocument::Compact);
+}
+
+// The integrity check's complaints; empty for a sound file.
+QStringList integrityProblems(Connection& connection)
+{
+    QStringList problems;
+    Statement check = connection.prepare(QStringLiteral("PRAGMA integrity_check(20)"));
+    while (check.step())
+        problems.append(check.text(0));
+    problems.removeAll(QStringLiteral("ok"));
+    return problems;
+}
+
 QString describeExit(QProcess& process)
 {
     return QStringLiteral("exit code %1, %2; stderr:\n%3")
@@ -58,6 +89,7 @@ class TestCrashDurability : public QObject {
 
 private slots:
     void committedWritesSurviveKill();
+    void cardLandsWithItsWholeLorebook();
 };
 
 void TestCrashDurability::committedWritesSurviveKill()
@@ -161,6 +193,84 @@ void TestCrashDurability::committedWritesSurviveKill()
         next = lastReported + 1;
     }
     qInfo("%d rounds, %lld committed writes checked", rounds, static_cast<long long>(next - first));
+}
+
+// Each import stores the character and its book in one transaction, so a kill leaves both or
+// neither: never a character without its book, which an import done again would then double.
+void TestCrashDurability::cardLandsWithItsWholeLorebook()
+{
+    constexpr int cardRounds = 20;
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString path = directory.filePath(QStringLiteral("loomwell.db"));
+    const QString card = directory.filePath(QStringLiteral("archivist.json"));
+    {
+        QFile file(card);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cardWithLargeBook());
+    }
+    QRandomGenerator random(seed);
+
+    qint64 committed = 0;
+    for (int round = 0; round < cardRounds; ++round) {
+        QProcess writer;
+        writer.setProgram(QStringLiteral(LOOMWELL_CRASHWRITER));
+        writer.setArguments({ path, QStringLiteral("--card"), card });
+        writer.start();
+        QVERIFY(writer.waitForStarted(startLimitMs));
+        // Past its first import, so the kill meets one of the following ones at a random point.
+        QDeadlineTimer startDeadline(startLimitMs);
+        while (!writer.canReadLine() && writer.state() == QProcess::Running
+            && !startDeadline.hasExpired())
+            writer.waitForReadyRead(int(startDeadline.remainingTime()));
+        QVERIFY2(writer.canReadLine(),
+            qPrintable(QStringLiteral("Round %1: no import finished (%2)")
+                           .arg(round)
+                           .arg(describeExit(writer))));
+        QTest::qWait(int(random.bounded(0, 400)));
+        QVERIFY2(writer.state() == QProcess::Running, qPrintable(describeExit(writer)));
+        writer.kill();
+        QVERIFY(writer.waitForFinished(startLimitMs));
+        QString error;
+        const QList<qint64> reported = reportedNumbers(writer.readAllStandardOutput(), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        committed += reported.last();
+
+        Connection connection(path);
+        connection.ensureOpen();
+        const QStringList problems = integrityProblems(connection);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        const qint64 characters
+            = connection.selectValue(QStringLiteral("SELECT COUNT(*) FROM characters"))
+                  .toLongLong();
+        const qint64 withoutBook
+            = connection
+                  .selectValue(
+                      QStringLiteral("SELECT COUNT(*) FROM characters c WHERE (SELECT "
+                                     "COUNT(*) FROM lorebooks WHERE character_id = c.id) != 1"))
+                  .toLongLong();
+        const qint64 partBooks
+            = connection
+                  .selectValue(
+                      QStringLiteral("SELECT COUNT(*) FROM lorebooks l WHERE (SELECT COUNT(*) "
+                                     "FROM lorebook_entries WHERE lorebook_id = l.id) != ?"),
+                      { bookEntries })
+                  .toLongLong();
+        QVERIFY2(withoutBook == 0 && partBooks == 0,
+            qPrintable(QStringLiteral("Round %1: %2 of %3 characters without their book, %4 "
+                                      "books cut short")
+                           .arg(round)
+                           .arg(withoutBook)
+                           .arg(characters)
+                           .arg(partBooks)));
+        // Every reported import is there; the one in flight at the kill may have landed whole.
+        QVERIFY2(characters == committed || characters == committed + 1,
+            qPrintable(QStringLiteral("Round %1: %2 characters after %3 reported imports")
+                           .arg(round)
+                           .arg(characters)
+                           .arg(committed)));
+        committed = characters;
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCrashDurability)

@@ -104,7 +104,7 @@ public:
         : client(std::make_shared<OpenAIClient>(
             ApiClientConfig { .baseUrl = server.baseUrl(), .secureStorage = &keys }))
         , summaryService(std::make_shared<SummaryService>(
-              client, store.app().messagesDao(), store.app().chatSummariesDao()))
+              client, store.database(), store.app().messagesDao(), store.app().chatSummariesDao()))
         , service(ChatService::Dependencies {
               .client = client,
               .database = &store.database(),

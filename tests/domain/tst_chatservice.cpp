@@ -1,5 +1,6 @@
 #include "core/errors/failure.h"
 #include "core/errors/stateerror.h"
+#include "data/database/daos/activelorebookentriesdao.h"
 #include "generationfixture.h"
 
 #include <QTest>
@@ -29,6 +30,26 @@ LoopbackResponse streamOf(const QList<Piece>& pieces)
         events << deltaEvent(piece.content, piece.reasoning);
     events << doneEvent;
     return LoopbackResponse::events(events);
+}
+
+// Every row the chat's history operations may write, as text: the chat, its messages and
+// alternatives, its summary and its active lorebook entries.
+QStringList chatRows(EngineStore& store)
+{
+    return store.run([](Connection& c) {
+        QStringList rows;
+        for (const char* table : { "chats", "messages", "message_alternatives", "chat_summaries",
+                 "active_lorebook_entries" }) {
+            Statement select = c.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table));
+            while (select.step()) {
+                QStringList values;
+                for (int column = 0; column < select.columnCount(); ++column)
+                    values << select.columnName(column) + '=' + select.value(column).toString();
+                rows << QString::fromLatin1(table) + ": " + values.join(',');
+            }
+        }
+        return rows;
+    });
 }
 
 QStringList repeated(const QString& line, int times)
@@ -75,6 +96,8 @@ private slots:
     void forkAtMessageCutsBackAndEmptiesTheSummary();
     void forkConversationCopiesTheChat();
     void forkConversationRefusals();
+    void failedHistoryOperationLeavesTheChat_data();
+    void failedHistoryOperationLeavesTheChat();
     void sentMessageTriggersAutomaticSummary();
 };
 
@@ -615,6 +638,77 @@ void TestChatService::forkConversationRefusals()
         QStringLiteral("Bad state: Message does not belong to this chat."));
     QCOMPARE(failureOf(f.chatId, f.messageId(0)),
         QStringLiteral("Bad state: Only assistant messages can be forked."));
+}
+
+void TestChatService::failedHistoryOperationLeavesTheChat_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<bool>("lastWriteFails");
+    QTest::addColumn<QString>("error");
+
+    // The last write of each is emptying the summary, which covers the whole chat.
+    const QString full = QStringLiteral("disk is full");
+    QTest::newRow("swipe") << "swipe" << 1 << true << full;
+    QTest::newRow("edit") << "edit" << 0 << true << full;
+    QTest::newRow("delete") << "delete" << 1 << true << full;
+    QTest::newRow("cut back") << "cut back" << 1 << true << full;
+    QTest::newRow("edit and cut back") << "edit and cut back" << 1 << true << full;
+    // A precondition, checked where the writes happen.
+    QTest::newRow("cut back at another chat's message")
+        << "cut back" << -1 << false << QStringLiteral("Message does not belong to this chat.");
+}
+
+// An operation that fails anywhere leaves every row it would have written as it was: not half a
+// swipe or an edit without its summary invalidation.
+void TestChatService::failedHistoryOperationLeavesTheChat()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, message);
+    QFETCH(bool, lastWriteFails);
+    QFETCH(QString, error);
+
+    GenerationFixture f;
+    const qint64 book = f.store.addLorebook(LorebookEntity({ .name = QStringLiteral("World") }));
+    const qint64 entry = f.store.addEntry(keyedEntry(book, "Castle", { "castle" }, "Old."));
+    f.addLines({ { "user", "a" }, { "assistant", "b" }, { "user", "c" }, { "assistant", "d" } });
+    wait(f.store.app().messagesDao().saveAlternativeAndActivate(
+        f.messageId(1), "b2", std::nullopt, 1));
+    f.store.setSummary(f.chatId, "Story", 3);
+    f.store.run([&](Connection& c) {
+        ActiveLorebookEntriesDao::insertActiveEntry(
+            c, db::ActiveLorebookEntriesCompanion::insert(f.chatId, entry, 1, 2));
+    });
+    const qint64 other = f.store.addChat(f.characterId);
+    f.addLines({ { "user", "elsewhere" } }, other);
+    const qint64 id = message < 0 ? f.store.history(other).first().id() : f.messageId(message);
+    if (lastWriteFails) {
+        f.store.run([](Connection& c) {
+            c.execute(QStringLiteral("CREATE TEMP TRIGGER refuse_summary BEFORE UPDATE ON "
+                                     "chat_summaries BEGIN SELECT RAISE(ABORT, 'disk is full'); "
+                                     "END"));
+        });
+    }
+    const QStringList before = chatRows(f.store);
+
+    QString failure;
+    try {
+        if (operation == QLatin1String("swipe"))
+            wait(f.service.switchAlternative(0, id));
+        else if (operation == QLatin1String("edit"))
+            wait(f.service.editMessage(id, "changed"));
+        else if (operation == QLatin1String("delete"))
+            wait(f.service.deleteMessage(id));
+        else if (operation == QLatin1String("cut back"))
+            wait(f.service.forkAtMessage(f.chatId, id));
+        else
+            wait(f.service.editAndCutBack(f.chatId, id, "changed"));
+    } catch (const std::exception& exception) {
+        failure = QString::fromUtf8(exception.what());
+    }
+
+    QVERIFY2(failure.contains(error), qPrintable(failure));
+    QCOMPARE(chatRows(f.store), before);
 }
 
 // Trigger interval 2 with 2 recent messages: after the turn 5 messages are unsummarised, so the

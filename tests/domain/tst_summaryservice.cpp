@@ -17,6 +17,8 @@ QString resultName(const SummaryGenerationResult& result)
         return QStringLiteral("not enough messages");
     if (std::holds_alternative<SummaryResult::EmptyResponse>(result))
         return QStringLiteral("empty response");
+    if (std::holds_alternative<SummaryResult::Outdated>(result))
+        return QStringLiteral("outdated");
     return QStringLiteral("api error ") + std::get<SummaryResult::ApiError>(result).message;
 }
 
@@ -51,6 +53,8 @@ private slots:
     void emptyOrFailedRunLeavesTheSummary_data();
     void emptyOrFailedRunLeavesTheSummary();
     void oneRunPerChat();
+    void changeWhileTheModelWrites_data();
+    void changeWhileTheModelWrites();
     void triggerRule_data();
     void triggerRule();
     void promptAssembly_data();
@@ -186,6 +190,61 @@ void TestSummaryService::oneRunPerChat()
     QCOMPARE(resultName(wait(std::move(first))), QStringLiteral("success"));
     QCOMPARE(f.server.requests().size(), 1);
     QVERIFY(!f.summaryService->isRunning(f.chatId));
+}
+
+void TestSummaryService::changeWhileTheModelWrites_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<std::optional<qint64>>("frontier");
+
+    // The summary covers messages 0 and 1; the run summarises 2 to 5.
+    QTest::newRow("edit of a summarised message: its invalidation stays")
+        << "edit 0"
+        << "outdated"
+        << "" << std::optional<qint64>();
+    QTest::newRow("edit of a message being summarised") << "edit 3"
+                                                        << "outdated"
+                                                        << "Before." << std::optional<qint64>(1);
+    QTest::newRow("summary text edited by hand") << "hand"
+                                                 << "outdated"
+                                                 << "By hand." << std::optional<qint64>(1);
+    QTest::newRow("a new message does not matter") << "send"
+                                                   << "success"
+                                                   << "After." << std::optional<qint64>(5);
+}
+
+// The reply is held back until the change has been stored: what the model wrote describes the
+// chat as it was, so it is dropped instead of undoing the change.
+void TestSummaryService::changeWhileTheModelWrites()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, result);
+    QFETCH(QString, content);
+    QFETCH(std::optional<qint64>, frontier);
+
+    GenerationFixture f;
+    addNumbered(f, 8);
+    f.store.setSummary(f.chatId, "Before.", 1);
+    f.server.enqueue(LoopbackResponse::json(200, completionBody("After.")));
+    QObject::connect(&f.server, &LoopbackServer::requestReceived, &f.server, [&] {
+        if (change == QLatin1String("edit 0"))
+            wait(f.service.editMessage(f.messageId(0), "changed"));
+        else if (change == QLatin1String("edit 3"))
+            wait(f.service.editMessage(f.messageId(3), "changed"));
+        else if (change == QLatin1String("hand"))
+            wait(f.store.app().chatSummariesDao().updateContent(f.chatId, "By hand.", 1, 0));
+        else
+            f.addLines({ { "user", "8" } });
+    });
+
+    QCOMPARE(resultName(wait(
+                 f.summaryService->generateSummary("Aria", f.chatId, summarySettings(2), "User"))),
+        result);
+    QCOMPARE(f.server.requests().size(), 1);
+    QCOMPARE(f.summary()->content, content);
+    QCOMPARE(f.summary()->lastSummarizedSortOrder, frontier);
 }
 
 void TestSummaryService::triggerRule_data()

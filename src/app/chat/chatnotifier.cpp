@@ -266,10 +266,10 @@ QCoro::Task<void> ChatNotifier::editMessage(qint64 messageId, QString text)
     co_await service->editMessage(messageId, std::move(text));
 }
 
-QCoro::Task<void> ChatNotifier::forkAtMessage(qint64 messageId)
+QCoro::Task<void> ChatNotifier::editAndCutBack(qint64 messageId, QString text)
 {
     std::shared_ptr<ChatService> service = m_service;
-    co_await service->forkAtMessage(m_chatId, messageId);
+    co_await service->editAndCutBack(m_chatId, messageId, std::move(text));
 }
 
 QCoro::Task<void> ChatNotifier::switchAlternative(qint64 alternativeIndex, qint64 messageId)

@@ -55,7 +55,7 @@ public:
 
     // Straight through to the chat service; failures reach the caller.
     QCoro::Task<void> editMessage(qint64 messageId, QString text);
-    QCoro::Task<void> forkAtMessage(qint64 messageId);
+    QCoro::Task<void> editAndCutBack(qint64 messageId, QString text);
     QCoro::Task<void> switchAlternative(qint64 alternativeIndex, qint64 messageId);
     QCoro::Task<void> deleteMessage(qint64 messageId);
     // The new chat's id, or none (the error is then in the state).

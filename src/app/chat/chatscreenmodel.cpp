@@ -439,8 +439,7 @@ QCoro::Task<void> ChatScreenModel::runEditAndResend(qint64 messageId, QString te
         co_return;
     const std::shared_ptr<ChatNotifier> notifier = m_notifier;
     try {
-        co_await notifier->editMessage(messageId, text);
-        co_await notifier->forkAtMessage(messageId);
+        co_await notifier->editAndCutBack(messageId, text);
     } catch (...) {
         const QString message = currentExceptionMessage();
         if (self)

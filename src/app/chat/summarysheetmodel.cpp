@@ -28,6 +28,8 @@ QString snackbarText(const SummaryGenerationResult& result)
         return QStringLiteral("Model returned empty summary — try again");
     if (std::holds_alternative<AlreadyRunning>(result))
         return QStringLiteral("Summary generation already in progress");
+    if (std::holds_alternative<Outdated>(result))
+        return QStringLiteral("The chat changed while summarizing — try again");
     if (std::holds_alternative<NotEnoughMessages>(result))
         return QStringLiteral("Nothing old enough to summarize yet; recent messages stay live");
     return summaryFailed(std::get<ApiError>(result).message);

@@ -7,7 +7,6 @@
 #include "core/utils/importfileguard.h"
 #include "core/utils/logger.h"
 #include "domain/repositories/characterrepository.h"
-#include "parsedbookwriter.h"
 #include "pngmetadatareader.h"
 #include "textfilereader.h"
 
@@ -22,10 +21,9 @@ const Logger logger("CharacterImportService");
 
 } // namespace
 
-CharacterImportService::CharacterImportService(CharacterRepository& characters,
-    LorebookRepository& lorebooks, QString avatarsDirectory, FilePicker* picker)
+CharacterImportService::CharacterImportService(
+    CharacterRepository& characters, QString avatarsDirectory, FilePicker* picker)
     : m_characters(characters)
-    , m_lorebooks(lorebooks)
     , m_avatarsDirectory(std::move(avatarsDirectory))
     , m_picker(picker)
 {
@@ -130,35 +128,41 @@ void CharacterImportService::validateCharacterBook(const std::optional<ParsedCha
 QCoro::Task<qint64> CharacterImportService::persistCharacter(
     CharacterParseResult result, std::optional<QString> avatarPath)
 {
-    qint64 id = 0;
+    CharacterEntity character = result.character;
+    if (avatarPath)
+        character = character.withAvatarPath(avatarPath);
+    std::optional<LorebookEntity> lorebook;
+    QList<LorebookEntryEntity> entries;
+    if (result.characterBook) {
+        const QDateTime now = QDateTime::currentDateTime();
+        lorebook = result.characterBook->toLorebook(
+            QStringLiteral("Character Lorebook"), std::nullopt, now);
+        entries = result.characterBook->toEntries(0, now);
+    }
+    // One transaction for the character and its book: an import cut short by a crash leaves
+    // neither, so importing the card again makes no second character without a book.
+    CreatedCharacter created;
     try {
-        CharacterEntity character = result.character;
-        if (avatarPath)
-            character = character.withAvatarPath(avatarPath);
-        id = co_await m_characters.createCharacter(character);
-        logger.info(
-            QStringLiteral("Created character \"%1\" with id %2").arg(character.name()).arg(id));
+        created = co_await m_characters.createCharacterWithLorebook(
+            character, lorebook, std::move(entries));
     } catch (const std::exception& error) {
         logger.error(QStringLiteral("Failed to persist character"), error);
         throw CharacterImportException(
             QStringLiteral("Database error: ") + QString::fromUtf8(error.what()));
     }
-    if (result.characterBook)
-        co_await persistLorebook(std::move(*result.characterBook), id);
-    co_return id;
-}
-
-QCoro::Task<void> CharacterImportService::persistLorebook(
-    ParsedCharacterBook book, qint64 characterId)
-{
-    // One transaction: a failed entry leaves no lorebook behind, and the character stands.
-    try {
-        const QString fallbackName = QStringLiteral("Character Lorebook");
-        co_await ParsedBookWriter::store(
-            m_lorebooks, std::move(book), fallbackName, characterId, logger);
-    } catch (const std::exception& error) {
-        logger.error(QStringLiteral("Failed to persist lorebook"), error);
+    logger.info(QStringLiteral("Created character \"%1\" with id %2")
+                    .arg(character.name())
+                    .arg(created.characterId));
+    if (created.lorebookId) {
+        logger.info(QStringLiteral("Created lorebook \"%1\" with id %2 (%3 entries)")
+                        .arg(lorebook->name())
+                        .arg(*created.lorebookId)
+                        .arg(result.characterBook->entries.size()));
+    } else if (lorebook) {
+        // The character stands without its book.
+        logger.error(QStringLiteral("Failed to persist lorebook"), created.lorebookError);
     }
+    co_return created.characterId;
 }
 
 QString CharacterImportService::newAvatarPath(const QString& extension) const

@@ -9,18 +9,18 @@
 
 class CharacterRepository;
 class FilePicker;
-class LorebookRepository;
 
 // Imports character cards (PNG with the card in a text chunk, or plain JSON) as new characters.
 // A PNG card's image becomes the avatar, copied into the avatars folder under a name made from
-// the time, never from the card. An embedded lorebook is stored with the character, all its
-// entries or none; when storing it fails the character stays, without it. Every failure reaches
+// the time, never from the card. An embedded lorebook is stored in the same transaction as the
+// character, with all its entries, so a crash leaves both or neither; when the store refuses
+// the lorebook the character stays, without it. Every failure reaches
 // the caller as CharacterImportException, or ParseException from the PNG reader.
 class CharacterImportService {
 public:
     // Without a file picker (no window to show one in) every pick finds nothing.
-    CharacterImportService(CharacterRepository& characters, LorebookRepository& lorebooks,
-        QString avatarsDirectory, FilePicker* picker = nullptr);
+    CharacterImportService(
+        CharacterRepository& characters, QString avatarsDirectory, FilePicker* picker = nullptr);
 
     // Lets the user choose a .png or .json card; "No file selected" when they choose none.
     QCoro::Task<qint64> pickAndImport();
@@ -42,14 +42,12 @@ private:
     static void validateCharacterBook(const std::optional<ParsedCharacterBook>& book);
     QCoro::Task<qint64> persistCharacter(
         CharacterParseResult result, std::optional<QString> avatarPath);
-    QCoro::Task<void> persistLorebook(ParsedCharacterBook book, qint64 characterId);
     std::optional<QString> saveAvatarFromFile(const QString& path) const;
     std::optional<QString> saveAvatarFromAsset(const QString& assetPath) const;
     // A file name in the avatars folder that no other avatar has; creates the folder.
     QString newAvatarPath(const QString& extension) const;
 
     CharacterRepository& m_characters;
-    LorebookRepository& m_lorebooks;
     QString m_avatarsDirectory;
     FilePicker* m_picker;
 };

@@ -41,6 +41,23 @@ QCoro::Task<qint64> CharacterRepositoryImpl::createCharacter(CharacterEntity cha
     co_return co_await m_dao.insertCharacter(toNewRow(character));
 }
 
+QCoro::Task<CreatedCharacter> CharacterRepositoryImpl::createCharacterWithLorebook(
+    CharacterEntity character, std::optional<LorebookEntity> lorebook,
+    QList<LorebookEntryEntity> entries)
+{
+    std::optional<CardLorebookRows> rows;
+    if (lorebook) {
+        rows.emplace();
+        rows->lorebook = toNewRow(*lorebook);
+        rows->entries.reserve(entries.size());
+        for (const LorebookEntryEntity& entry : entries)
+            rows->entries.append(toNewRow(entry));
+    }
+    const StoredCard stored
+        = co_await m_dao.insertCharacterWithLorebook(toNewRow(character), std::move(rows));
+    co_return CreatedCharacter { stored.characterId, stored.lorebookId, stored.lorebookError };
+}
+
 QCoro::Task<void> CharacterRepositoryImpl::updateCharacter(CharacterEntity character)
 {
     co_await m_dao.updateCharacter(toUpdatedRow(character));

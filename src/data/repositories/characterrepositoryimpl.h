@@ -14,6 +14,8 @@ public:
     Watch<CharacterEntity> watchCharacterById(qint64 id) override;
     Watch<QHash<qint64, QDateTime>> watchLastChatted() override;
     QCoro::Task<qint64> createCharacter(CharacterEntity character) override;
+    QCoro::Task<CreatedCharacter> createCharacterWithLorebook(CharacterEntity character,
+        std::optional<LorebookEntity> lorebook, QList<LorebookEntryEntity> entries) override;
     QCoro::Task<void> updateCharacter(CharacterEntity character) override;
     QCoro::Task<void> deleteCharacter(qint64 id) override;
 

@@ -11,6 +11,7 @@
 #include "data/database/daos/activelorebookentriesdao.h"
 #include "data/database/daos/chatsummariesdao.h"
 #include "data/database/daos/messagesdao.h"
+#include "data/database/transaction.h"
 #include "data/repositories/entityconversions.h"
 #include "lorebookservice.h"
 #include "streamedreply.h"
@@ -53,6 +54,45 @@ QCoro::Task<void> appendMessage(
             c, message, content, tokens, noneWhenEmpty(thinking));
     };
     co_await database.run(body);
+}
+
+// Empties the chat's summary when it covers the message at `sortOrder`, inside the caller's
+// transaction. The whole summary goes, frontier and count with it: a frontier kept behind an
+// empty text would leave the earlier messages out of both the summary and the prompt for good.
+void emptySummaryCovering(Connection& c, qint64 chatId, qint64 sortOrder)
+{
+    const std::optional<db::ChatSummary> summary = ChatSummariesDao::getSummaryForChat(c, chatId);
+    if (!summary || !summary->lastSummarizedSortOrder
+        || *summary->lastSummarizedSortOrder < sortOrder)
+        return;
+    ChatSummariesDao::clearContent(c, chatId);
+}
+
+// The new text of a message, keeping its thinking text, inside the caller's transaction.
+void editInTransaction(
+    Connection& c, qint64 messageId, const QString& text, qint64 tokens, bool summaries)
+{
+    const db::Message message = MessagesDao::getMessageById(c, messageId);
+    const bool changed = MessagesDao::updateMessageAndActiveAlternative(
+        c, messageId, text, message.thinkingContent, tokens);
+    if (changed && summaries)
+        emptySummaryCovering(c, message.chatId, message.sortOrder);
+}
+
+// Cuts the chat back to the message, which stays; returns its sort order. Inside the caller's
+// transaction.
+qint64 cutBackInTransaction(
+    Connection& c, qint64 chatId, qint64 messageId, bool summaries, bool activeEntries)
+{
+    const db::Message message = MessagesDao::getMessageById(c, messageId);
+    if (message.chatId != chatId)
+        throw StateError(QStringLiteral("Message does not belong to this chat."));
+    MessagesDao::deleteMessagesAfter(c, chatId, message.sortOrder);
+    if (activeEntries)
+        ActiveLorebookEntriesDao::clearForChat(c, chatId);
+    if (summaries)
+        emptySummaryCovering(c, chatId, message.sortOrder);
+    return message.sortOrder;
 }
 
 // The user's name in summaries: the persona's, or "User" without one.
@@ -498,56 +538,99 @@ void ChatService::startAutoSummaryCheck(const ChatPromptInputs& inputs) const
 
 // --- history operations ----------------------------------------------------------------------
 
+// Each history operation below is one job in one transaction: the message is read, changed and
+// the summary that covered it emptied together, so a failure anywhere (or a crash) leaves the
+// chat exactly as it was, and the message cannot go away between the check and the write.
+
 QCoro::Task<void> ChatService::switchAlternative(qint64 alternativeIndex, qint64 messageId)
 {
-    const db::Message message = co_await m_messages.getMessageById(messageId);
-    if (co_await m_messages.switchAlternative(messageId, alternativeIndex))
-        co_await invalidateSummary(message.chatId, message.sortOrder);
+    const bool summaries = m_summaries != nullptr;
+    auto body = [alternativeIndex, messageId, summaries](Connection& c) {
+        inTransaction(c, [&] {
+            const db::Message message = MessagesDao::getMessageById(c, messageId);
+            if (MessagesDao::switchAlternative(c, messageId, alternativeIndex) && summaries)
+                emptySummaryCovering(c, message.chatId, message.sortOrder);
+        });
+    };
+    co_await m_database.run(body);
 }
 
 QCoro::Task<void> ChatService::editMessage(qint64 messageId, QString text)
 {
-    const db::Message message = co_await m_messages.getMessageById(messageId);
-    const bool changed = co_await m_messages.updateMessageAndActiveAlternative(
-        messageId, text, message.thinkingContent, TokenCounter::countTokens(text));
-    if (changed)
-        co_await invalidateSummary(message.chatId, message.sortOrder);
+    const bool summaries = m_summaries != nullptr;
+    const qint64 tokens = TokenCounter::countTokens(text);
+    auto body = [messageId, text, tokens, summaries](Connection& c) {
+        inTransaction(c, [&] { editInTransaction(c, messageId, text, tokens, summaries); });
+    };
+    co_await m_database.run(body);
 }
 
 QCoro::Task<void> ChatService::deleteMessage(qint64 messageId)
 {
-    const db::Message message = co_await m_messages.getMessageById(messageId);
-    if (co_await m_messages.deleteMessage(messageId))
-        co_await invalidateSummary(message.chatId, message.sortOrder);
+    const bool summaries = m_summaries != nullptr;
+    auto body = [messageId, summaries](Connection& c) {
+        inTransaction(c, [&] {
+            const db::Message message = MessagesDao::getMessageById(c, messageId);
+            if (MessagesDao::deleteMessage(c, messageId) && summaries)
+                emptySummaryCovering(c, message.chatId, message.sortOrder);
+        });
+    };
+    co_await m_database.run(body);
 }
 
 QCoro::Task<qint64> ChatService::forkAtMessage(qint64 chatId, qint64 messageId)
 {
-    const db::Message message = co_await m_messages.getMessageById(messageId);
-    co_await m_messages.deleteMessagesAfter(chatId, message.sortOrder);
-    if (m_activeLorebookEntries)
-        co_await m_activeLorebookEntries->clearForChat(chatId);
-    co_await invalidateSummary(chatId, message.sortOrder);
-    co_return message.sortOrder;
+    const bool summaries = m_summaries != nullptr;
+    const bool activeEntries = m_activeLorebookEntries != nullptr;
+    auto body = [chatId, messageId, summaries, activeEntries](Connection& c) {
+        return inTransaction(c,
+            [&] { return cutBackInTransaction(c, chatId, messageId, summaries, activeEntries); });
+    };
+    co_return co_await m_database.run(body);
+}
+
+QCoro::Task<qint64> ChatService::editAndCutBack(qint64 chatId, qint64 messageId, QString text)
+{
+    const bool summaries = m_summaries != nullptr;
+    const bool activeEntries = m_activeLorebookEntries != nullptr;
+    const qint64 tokens = TokenCounter::countTokens(text);
+    auto body = [chatId, messageId, text, tokens, summaries, activeEntries](Connection& c) {
+        return inTransaction(c, [&] {
+            editInTransaction(c, messageId, text, tokens, summaries);
+            return cutBackInTransaction(c, chatId, messageId, summaries, activeEntries);
+        });
+    };
+    co_return co_await m_database.run(body);
 }
 
 QCoro::Task<qint64> ChatService::forkConversation(QString characterName, qint64 chatId,
     AppSettingsEntity settings, qint64 messageId, QString userName)
 {
-    const db::Chat chat = co_await m_messages.getChatById(chatId);
-    const db::Message message = co_await m_messages.getMessageById(messageId);
-    if (message.chatId != chatId)
-        throw StateError(QStringLiteral("Message does not belong to this chat."));
-    if (message.role != assistantRole)
-        throw StateError(QStringLiteral("Only assistant messages can be forked."));
-
-    db::ChatsCompanion fork = db::ChatsCompanion::insert(chat.characterId);
-    fork.personaId = chat.personaId;
-    fork.systemPromptId = chat.systemPromptId;
-    fork.folderId = chat.folderId;
-    fork.title = QStringLiteral("Fork of ") + chat.title;
-    const qint64 forkId = co_await m_messages.forkChatWithMessages(
-        fork, chatId, settings.summaryEnabled(), message.sortOrder);
+    struct Forked {
+        qint64 id = 0;
+        qint64 characterId = 0;
+    };
+    const bool summaryEnabled = settings.summaryEnabled();
+    auto body = [chatId, messageId, summaryEnabled](Connection& c) {
+        return inTransaction(c, [&] {
+            const db::Chat chat = MessagesDao::getChatById(c, chatId);
+            const db::Message message = MessagesDao::getMessageById(c, messageId);
+            if (message.chatId != chatId)
+                throw StateError(QStringLiteral("Message does not belong to this chat."));
+            if (message.role != assistantRole)
+                throw StateError(QStringLiteral("Only assistant messages can be forked."));
+            db::ChatsCompanion fork = db::ChatsCompanion::insert(chat.characterId);
+            fork.personaId = chat.personaId;
+            fork.systemPromptId = chat.systemPromptId;
+            fork.folderId = chat.folderId;
+            fork.title = QStringLiteral("Fork of ") + chat.title;
+            const qint64 id = MessagesDao::forkChatWithMessages(
+                c, fork, chatId, summaryEnabled, message.sortOrder);
+            return Forked { id, chat.characterId };
+        });
+    };
+    const Forked forked = co_await m_database.run(body);
+    const qint64 forkId = forked.id;
 
     // Not awaited: the new chat opens at once while its context is rebuilt.
     rebuildFork({ .messages = &m_messages,
@@ -555,7 +638,7 @@ QCoro::Task<qint64> ChatService::forkConversation(QString characterName, qint64 
         .activeLorebookEntries = m_activeLorebookEntries,
         .summaryService = m_summaryService,
         .chatId = forkId,
-        .characterId = chat.characterId,
+        .characterId = forked.characterId,
         .characterName = characterName,
         .userName = userName,
         .settings = settings });
@@ -566,11 +649,8 @@ QCoro::Task<void> ChatService::invalidateSummary(qint64 chatId, qint64 sortOrder
 {
     if (!m_summaries)
         co_return;
-    const std::optional<db::ChatSummary> summary = co_await m_summaries->getSummaryForChat(chatId);
-    if (!summary || !summary->lastSummarizedSortOrder
-        || *summary->lastSummarizedSortOrder < sortOrder)
-        co_return;
-    // The whole summary goes, frontier and count with it: a frontier kept behind an empty text
-    // would leave the earlier messages out of both the summary and the prompt for good.
-    co_await m_summaries->clearContent(chatId);
+    auto body = [chatId, sortOrder](Connection& c) {
+        inTransaction(c, [&] { emptySummaryCovering(c, chatId, sortOrder); });
+    };
+    co_await m_database.run(body);
 }

@@ -69,6 +69,9 @@ public:
     QCoro::Task<void> deleteMessage(qint64 messageId);
     // Cuts the chat back to the message (which stays); returns its sort order.
     QCoro::Task<qint64> forkAtMessage(qint64 chatId, qint64 messageId);
+    // Edits the message and cuts the chat back to it, all or nothing (before answering it
+    // again); returns its sort order.
+    QCoro::Task<qint64> editAndCutBack(qint64 chatId, qint64 messageId, QString text);
     // A new chat with the history up to an assistant message; returns its id. Lorebook
     // activation and, when summaries are on, a summary of the new chat follow in the background.
     QCoro::Task<qint64> forkConversation(QString characterName, qint64 chatId,
@@ -111,7 +114,7 @@ private:
     QCoro::Task<ChatStreamState> complete(
         const Generation& generation, QString content, QString thinking, bool streaming);
 
-    // Empties the chat's summary when it covers the message at `sortOrder`.
+    // Empties the chat's summary when it covers the message at `sortOrder`, in one job.
     QCoro::Task<void> invalidateSummary(qint64 chatId, qint64 sortOrder);
     void startAutoSummaryCheck(const ChatPromptInputs& inputs) const;
 

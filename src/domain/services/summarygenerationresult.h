@@ -15,6 +15,8 @@ struct AlreadyRunning { };
 struct NotEnoughMessages { };
 // The model returned no text; nothing was stored.
 struct EmptyResponse { };
+// The chat or its summary changed while the model wrote; the result was dropped.
+struct Outdated { };
 // The run failed; `message` describes the error.
 struct ApiError {
     QString message;
@@ -23,4 +25,5 @@ struct ApiError {
 } // namespace SummaryResult
 
 using SummaryGenerationResult = std::variant<SummaryResult::Success, SummaryResult::AlreadyRunning,
-    SummaryResult::NotEnoughMessages, SummaryResult::EmptyResponse, SummaryResult::ApiError>;
+    SummaryResult::NotEnoughMessages, SummaryResult::EmptyResponse, SummaryResult::Outdated,
+    SummaryResult::ApiError>;

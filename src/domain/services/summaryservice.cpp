@@ -3,14 +3,54 @@
 #include "core/errors/errordescription.h"
 #include "core/utils/logger.h"
 #include "data/api/openaiclient.h"
+#include "data/database/appdatabase.h"
+#include "data/database/connection.h"
 #include "data/database/daos/chatsummariesdao.h"
 #include "data/database/daos/messagesdao.h"
+#include "data/database/transaction.h"
 
 #include <QScopeGuard>
+
+#include <tuple>
+#include <utility>
 
 namespace {
 
 const Logger logger("SummaryService");
+
+// What a summary run was computed from: the summary row it extended (none when the chat had
+// none) and the messages it summarised.
+struct SummaryBasis {
+    std::optional<db::ChatSummary> summary;
+    QList<db::Message> batch;
+
+    // Whether the store still holds both, read inside the caller's transaction. The summary
+    // counts as unchanged while its text, frontier and count are; a row made meanwhile with
+    // nothing in it stands for no row.
+    bool holds(Connection& c, qint64 chatId) const
+    {
+        const std::optional<db::ChatSummary> now = ChatSummariesDao::getSummaryForChat(c, chatId);
+        const auto state = [](const std::optional<db::ChatSummary>& row) {
+            return row ? std::tuple(
+                       row->content, row->lastSummarizedSortOrder, row->summarizedMessageCount)
+                       : std::tuple(QString(), std::optional<qint64>(), qint64(0));
+        };
+        if (state(now) != state(summary))
+            return false;
+        Statement current = c.prepare(
+            QStringLiteral("SELECT id, content FROM messages WHERE chat_id = ? AND sort_order >= ? "
+                           "AND sort_order <= ? ORDER BY sort_order, id"));
+        current.bind(1, chatId);
+        current.bind(2, batch.first().sortOrder);
+        current.bind(3, batch.last().sortOrder);
+        for (const db::Message& message : batch) {
+            if (!current.step() || current.int64(0) != message.id
+                || current.text(1) != message.content)
+                return false;
+        }
+        return !current.step();
+    }
+};
 
 const QString introduction = QStringLiteral(
     "You are the narrative memory of an ongoing role-play. Read the messages below and write "
@@ -55,9 +95,10 @@ const QString SummaryService::updateTemplate = introduction
     + preserveAndFormat
     + QStringLiteral("=Existing Summary=\n{{existing_summary}}\n\n=New Messages=\n{{messages}}");
 
-SummaryService::SummaryService(
-    std::shared_ptr<OpenAIClient> client, MessagesDao& messages, ChatSummariesDao& summaries)
+SummaryService::SummaryService(std::shared_ptr<OpenAIClient> client, AppDatabase& database,
+    MessagesDao& messages, ChatSummariesDao& summaries)
     : m_client(std::move(client))
+    , m_database(database)
     , m_messages(messages)
     , m_summaries(summaries)
 {
@@ -93,11 +134,15 @@ QCoro::Task<SummaryGenerationResult> SummaryService::summarize(
 {
     std::exception_ptr error;
     try {
-        const std::optional<db::ChatSummary> row = co_await m_summaries.getSummaryForChat(chatId);
+        // The summary and the messages as of one moment.
+        auto read = [chatId](Connection& c) {
+            return std::pair(ChatSummariesDao::getSummaryForChat(c, chatId),
+                MessagesDao::getMessagesForChat(c, chatId));
+        };
+        const auto [row, all] = co_await m_database.run(read);
         const QString existing = row ? row->content : QString();
         const std::optional<qint64> frontier = row ? row->lastSummarizedSortOrder : std::nullopt;
 
-        const QList<db::Message> all = co_await m_messages.getMessagesForChat(chatId);
         QList<db::Message> unsummarized;
         for (const db::Message& message : all) {
             if (!frontier || message.sortOrder > *frontier)
@@ -134,11 +179,27 @@ QCoro::Task<SummaryGenerationResult> SummaryService::summarize(
             co_return SummaryResult::EmptyResponse {};
         }
 
-        if (!row)
-            co_await m_summaries.ensureSummaryRow(chatId);
         const qint64 newFrontier = batch.last().sortOrder;
         const qint64 count = (row ? row->summarizedMessageCount : 0) + batch.size();
-        co_await m_summaries.updateContent(chatId, text, newFrontier, count);
+        // While the model wrote, the user may have edited, deleted or swiped a message, or
+        // changed the summary: the result then describes a chat that no longer exists, and
+        // storing it would undo that change (an emptied summary filled again).
+        const SummaryBasis basis { row, batch };
+        auto store = [chatId, basis, text, newFrontier, count](Connection& c) {
+            return inTransaction(c, [&] {
+                if (!basis.holds(c, chatId))
+                    return false;
+                ChatSummariesDao::ensureSummaryRow(c, chatId);
+                ChatSummariesDao::updateContent(c, chatId, text, newFrontier, count);
+                return true;
+            });
+        };
+        if (!co_await m_database.run(store)) {
+            logger.warning(QStringLiteral("Summary for chat %1 dropped: the chat or its summary "
+                                          "changed while it was written")
+                               .arg(chatId));
+            co_return SummaryResult::Outdated {};
+        }
         logger.info(QStringLiteral("Summary generated for chat %1: %2 messages summarized, "
                                    "frontier at sortOrder %3")
                         .arg(chatId)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class AppDatabase;
 class ChatSummariesDao;
 class MessagesDao;
 class OpenAIClient;
@@ -22,8 +23,8 @@ class OpenAIClient;
 // pointer while one is awaited.
 class SummaryService {
 public:
-    SummaryService(
-        std::shared_ptr<OpenAIClient> client, MessagesDao& messages, ChatSummariesDao& summaries);
+    SummaryService(std::shared_ptr<OpenAIClient> client, AppDatabase& database,
+        MessagesDao& messages, ChatSummariesDao& summaries);
 
     static const QString firstSummaryTemplate;
     static const QString updateTemplate;
@@ -34,7 +35,9 @@ public:
         int triggerInterval);
 
     // Never throws: a failure is logged and returned as SummaryResult::ApiError, with the
-    // stored summary left as it was. At most one run per chat at a time.
+    // stored summary left as it was. At most one run per chat at a time. The result is stored
+    // only while the summary and the summarised messages are as the run read them; otherwise
+    // it is dropped (SummaryResult::Outdated).
     QCoro::Task<SummaryGenerationResult> generateSummary(
         QString characterName, qint64 chatId, AppSettingsEntity settings, QString userName);
 
@@ -50,6 +53,7 @@ private:
         QString characterName, qint64 chatId, AppSettingsEntity settings, QString userName);
 
     std::shared_ptr<OpenAIClient> m_client;
+    AppDatabase& m_database;
     MessagesDao& m_messages;
     ChatSummariesDao& m_summaries;
     QSet<qint64> m_running;

@@ -6,6 +6,8 @@
 #include "data/database/connection.h"
 #include "data/database/statement.h"
 #include "data/database/tables/tablewriter.h"
+#include "data/database/transaction.h"
+#include "lorebooksdao.h"
 
 namespace {
 
@@ -60,6 +62,14 @@ QCoro::Task<bool> CharactersDao::updateCharacter(db::CharactersCompanion charact
     co_return co_await m_database.run(body);
 }
 
+QCoro::Task<StoredCard> CharactersDao::insertCharacterWithLorebook(
+    db::CharactersCompanion character, std::optional<CardLorebookRows> lorebook)
+{
+    auto body = [character, lorebook](
+                    Connection& c) { return insertCharacterWithLorebook(c, character, lorebook); };
+    co_return co_await m_database.run(body);
+}
+
 QCoro::Task<int> CharactersDao::deleteCharacter(qint64 id)
 {
     auto body = [id](Connection& c) { return deleteCharacter(c, id); };
@@ -108,4 +118,26 @@ bool CharactersDao::updateCharacter(
 int CharactersDao::deleteCharacter(Connection& connection, qint64 id)
 {
     return connection.execute(QStringLiteral("DELETE FROM characters WHERE id = ?"), { id });
+}
+
+StoredCard CharactersDao::insertCharacterWithLorebook(Connection& connection,
+    const db::CharactersCompanion& character, const std::optional<CardLorebookRows>& lorebook)
+{
+    return inTransaction(connection, [&] {
+        StoredCard stored;
+        stored.characterId = insertCharacter(connection, character);
+        if (!lorebook)
+            return stored;
+        db::LorebooksCompanion row = lorebook->lorebook;
+        row.characterId = std::optional<qint64>(stored.characterId);
+        try {
+            // A savepoint of its own: a refused lorebook leaves no row of it behind.
+            stored.lorebookId
+                = LorebooksDao::insertLorebookWithEntries(connection, row, lorebook->entries);
+        } catch (const std::exception& error) {
+            // Whatever SQLite has rolled back on its own is found out at the commit.
+            stored.lorebookError = QString::fromUtf8(error.what());
+        }
+        return stored;
+    });
 }
