@@ -1,5 +1,6 @@
 #include "classifyerror.h"
 
+#include "core/errors/emptyreplyexception.h"
 #include "core/errors/failure.h"
 #include "core/errors/securestorageexception.h"
 
@@ -105,6 +106,12 @@ ErrorInfo classifyError(const std::exception& error)
 {
     if (const auto* failure = dynamic_cast<const Failure*>(&error))
         return classifyFailure(*failure);
+    if (dynamic_cast<const EmptyReplyException*>(&error)) {
+        return { ErrorIcon::ErrorOutline, QStringLiteral("Empty Reply"),
+            QStringLiteral("The model returned an empty reply. Try again, or check the model "
+                           "name and max tokens in Settings."),
+            true };
+    }
     if (dynamic_cast<const SecureStorageException*>(&error)) {
         return { ErrorIcon::KeyOff, QStringLiteral("Secret Store Unavailable"),
             QStringLiteral("Loomwell keeps API keys only in the system's secret store (keyring), "
