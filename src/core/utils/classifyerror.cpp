@@ -1,6 +1,5 @@
 #include "classifyerror.h"
 
-#include "core/errors/emptyreplyexception.h"
 #include "core/errors/failure.h"
 #include "core/errors/securestorageexception.h"
 
@@ -106,12 +105,6 @@ ErrorInfo classifyError(const std::exception& error)
 {
     if (const auto* failure = dynamic_cast<const Failure*>(&error))
         return classifyFailure(*failure);
-    if (dynamic_cast<const EmptyReplyException*>(&error)) {
-        return { ErrorIcon::ErrorOutline, QStringLiteral("Empty Reply"),
-            QStringLiteral("The model returned an empty reply. Try again, or check the model "
-                           "name and max tokens in Settings."),
-            true };
-    }
     if (dynamic_cast<const SecureStorageException*>(&error)) {
         return { ErrorIcon::KeyOff, QStringLiteral("Secret Store Unavailable"),
             QStringLiteral("Loomwell keeps API keys only in the system's secret store (keyring), "
@@ -125,6 +118,13 @@ ErrorInfo classifyError(const std::exception& error)
 ErrorInfo classifyError(const QString& errorText)
 {
     const QString lower = errorText.toLower();
+    // A model that answered with nothing (EmptyReplyException) may well answer on a second try.
+    if (lower.contains(QStringLiteral("the model returned an empty reply"))) {
+        return { ErrorIcon::ErrorOutline, QStringLiteral("Empty Reply"),
+            QStringLiteral("The model returned an empty reply. Try again, or check the model "
+                           "name and max tokens in Settings."),
+            true };
+    }
     if (containsAny(lower,
             { QStringLiteral("socketexception"), QStringLiteral("connection refused"),
                 QStringLiteral("network"), QStringLiteral("unreachable") }))
