@@ -1,8 +1,10 @@
 #include "core/errors/failure.h"
 #include "core/errors/stateerror.h"
+#include "core/utils/classifyerror.h"
 #include "data/database/daos/activelorebookentriesdao.h"
 #include "generationfixture.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using BlockingWait::wait;
@@ -74,7 +76,10 @@ private slots:
     void streamedReplyOneCharacterPerChunk();
     void streamedReplies_data();
     void streamedReplies();
-    void streamWithoutChoices();
+    void jsonAnswerToAStreamedRequest_data();
+    void jsonAnswerToAStreamedRequest();
+    void emptyRepliesStoreNothing_data();
+    void emptyRepliesStoreNothing();
     void nonStreamedReplies_data();
     void nonStreamedReplies();
     void warningDoesNotStopTheTurn();
@@ -173,21 +178,119 @@ void TestChatService::streamedReplies()
     QCOMPARE(f.server.requests().first().json().contains("include_reasoning"), showThinking);
 }
 
-// An endpoint that streams only choice-less events has said nothing: the turn ends normally with
-// an empty reply.
-void TestChatService::streamWithoutChoices()
+// Some proxies ignore "stream": true and answer with a plain completion; its text and thinking
+// are the reply all the same, arriving at once.
+void TestChatService::jsonAnswerToAStreamedRequest_data()
 {
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("showThinking");
+    QTest::addColumn<QString>("generated");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("reasoning field")
+        << QByteArray("application/json") << completionBody("Hello", QStringLiteral("plan")) << true
+        << "gen Hello|plan"
+        << "assistant: Hello | plan";
+    QTest::newRow("think tags, with a charset")
+        << QByteArray("application/json; charset=utf-8")
+        << completionBody("<think>plan</think>Hello") << true << "gen Hello|plan"
+        << "assistant: Hello | plan";
+    QTest::newRow("thinking hidden")
+        << QByteArray("application/json") << completionBody("Hello", QStringLiteral("plan"))
+        << false << "gen Hello|"
+        << "assistant: Hello";
+}
+
+void TestChatService::jsonAnswerToAStreamedRequest()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, showThinking);
+    QFETCH(QString, generated);
+    QFETCH(QString, stored);
+
     GenerationFixture f;
-    f.server.enqueue(LoopbackResponse::events(
-        { R"(data: {"id":"u","object":"chat.completion.chunk","created":1,"model":"m","choices":[]})"
-          "\n\n",
-            doneEvent }));
+    f.server.enqueue({ .status = 200,
+        .headers = { { "Content-Type", contentType } },
+        .pieces = { { 0, body } } });
+    const auto settings = GenerationFixture::defaultSettings().withShowThinking(showThinking);
+
+    const StreamOutcome outcome = wait(
+        drain(f.service.sendMessage(std::make_shared<CancelToken>(), f.inputs(settings), "Hi")));
+
+    QCOMPARE(outcome.events, (QStringList { "saved", "lorebook 0", "gen |", generated, "done" }));
+    QCOMPARE(f.rows(), (QStringList { "user: Hi", stored }));
+    QCOMPARE(f.server.requests().first().json().value("stream"), QJsonValue(true));
+}
+
+// A reply with neither text nor thinking is a failure the user can retry, whatever the way it
+// came and whatever the operation: nothing is stored, not even an empty message.
+void TestChatService::emptyRepliesStoreNothing_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("streaming");
+    QTest::addColumn<bool>("showThinking");
+    QTest::addColumn<LoopbackResponse>("response");
+
+    using R = LoopbackResponse;
+    QTest::newRow("only [DONE]") << "send" << true << true << R::events({ doneEvent });
+    QTest::newRow("empty deltas") << "send" << true << true
+                                  << R::events({ deltaEvent(QString()), deltaEvent(std::nullopt),
+                                         deltaEvent(QString(), QString()), doneEvent });
+    QTest::newRow("no choices") << "send" << true << true
+                                << R::events({ R"(data: {"id":"u","object":"chat.completion.)"
+                                               R"(chunk","created":1,"model":"m","choices":[]})"
+                                               "\n\n",
+                                       doneEvent });
+    QTest::newRow("white space only")
+        << "send" << true << true << R::events({ deltaEvent(QStringLiteral("\n \n")), doneEvent });
+    QTest::newRow("reasoning only, thinking hidden")
+        << "send" << true << false
+        << R::events({ deltaEvent(std::nullopt, QStringLiteral("plan")), doneEvent });
+    QTest::newRow("JSON answer to a streamed request")
+        << "send" << true << true << R::json(200, completionBody(QString()));
+    QTest::newRow("not streamed") << "send" << false << true << R::json(200, completionBody("  "));
+    QTest::newRow("regenerate") << "regenerate" << true << true << R::events({ doneEvent });
+    QTest::newRow("regenerate, not streamed")
+        << "regenerate" << false << true << R::json(200, completionBody(QString()));
+    QTest::newRow("continue") << "continue" << true << true << R::events({ doneEvent });
+    QTest::newRow("continue, not streamed")
+        << "continue" << false << true << R::json(200, completionBody(QString()));
+}
+
+void TestChatService::emptyRepliesStoreNothing()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, streaming);
+    QFETCH(bool, showThinking);
+    QFETCH(LoopbackResponse, response);
+
+    GenerationFixture f;
+    f.addLines({ { "user", "Hi" }, { "assistant", "Once" } });
+    f.server.enqueue(response);
+    const auto settings
+        = GenerationFixture::defaultSettings().withStreaming(streaming).withShowThinking(
+            showThinking);
+    const auto token = std::make_shared<CancelToken>();
 
     const StreamOutcome outcome
-        = wait(drain(f.service.sendMessage(std::make_shared<CancelToken>(), f.inputs(), "Hi")));
+        = wait(drain(operation == "send" ? f.service.sendMessage(token, f.inputs(settings), "Again")
+                : operation == "regenerate"
+                ? f.service.regenerate(token, f.inputs(settings))
+                : f.service.continueWriting(token, f.inputs(settings), f.messageId(1))));
 
-    QCOMPARE(outcome.events, (QStringList { "saved", "lorebook 0", "gen |", "done" }));
-    QCOMPARE(f.rows(), (QStringList { "user: Hi", "assistant: " }));
+    QCOMPARE(outcome.events.last(),
+        QStringLiteral("error EmptyReplyException: The model returned an empty reply."));
+    QCOMPARE(outcome.events.filter(QRegularExpression("^(error|done|alternative)")).size(), 1);
+    const ErrorInfo shown = classifyError(outcome.error);
+    QCOMPARE(shown.title, QStringLiteral("Empty Reply"));
+    QVERIFY(shown.canRetry);
+    QStringList before { "user: Hi", "assistant: Once" };
+    if (operation == "send")
+        before << "user: Again";
+    QCOMPARE(f.rows(), before);
+    QCOMPARE(f.alternatives(f.messageId(1)), QStringList { "0*: Once" });
 }
 
 void TestChatService::nonStreamedReplies_data()

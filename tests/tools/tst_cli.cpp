@@ -317,6 +317,18 @@ void TestCli::sendsAMessage_data()
     QTest::newRow("event over two lines")
         << LoopbackResponse::events({ split, "data: [DONE]\n\n" }) << 0
         << QStringList { "Hello, traveller." } << QStringList {} << "2";
+    QTest::newRow("plain completion to a streamed request") << LoopbackResponse::json(200,
+        R"({"id":"r","object":"chat.completion","created":1,"model":"m","choices":)"
+        R"([{"index":0,"message":{"role":"assistant","content":"Hello, traveller."},)"
+        R"("finish_reason":"stop"}]})") << 0 << QStringList { "Hello, traveller." }
+                                                            << QStringList {} << "2";
+    QTest::newRow("empty reply")
+        << LoopbackResponse::events({ deltaEvent("content", ""), "data: [DONE]\n\n" }) << 1
+        << QStringList {}
+        << QStringList { "Empty Reply",
+               "The model returned an empty reply. Try again, or check the model name and max "
+               "tokens in Settings." }
+        << "1";
     QTest::newRow("bad request") << LoopbackResponse::json(
         400, R"({"error":{"message":"No such model"}})")
                                  << 1 << QStringList {}

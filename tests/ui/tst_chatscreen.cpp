@@ -128,6 +128,7 @@ private slots:
     void deleteRemovesTheMessage();
     void deleteAsksFirstWhenTheSettingSaysSo();
     void rejectedKeyReadsAuthenticationFailed();
+    void anEmptyReplyFailsAndRetryAnswers();
     void repliesNeverLoadAnything();
     void ghostwritingFillsTheField();
     void pickersChangeTheChat();
@@ -678,6 +679,31 @@ void TestChatScreen::rejectedKeyReadsAuthenticationFailed()
         QStringLiteral("Authentication Failed"));
     // The typed text was taken: the user message is stored even though no reply came.
     QCOMPARE(storedMessages().size(), 1);
+}
+
+// An answer with nothing in it fails like any other: no empty bubble, the user's message stays,
+// and Retry brings the reply (here a plain completion from a server that ignores streaming).
+void TestChatScreen::anEmptyReplyFailsAndRetryAnswers()
+{
+    g_expected << QStringLiteral("Empty reply from model");
+    m_server->enqueue(streamedReply({}));
+    typeAndSend(QStringLiteral("Are you there?"));
+    QTRY_VERIFY(!findAll(QStringLiteral("snackbar")).isEmpty());
+    QTRY_COMPARE(find(QStringLiteral("snackbar"))->property("title").toString(),
+        QStringLiteral("Empty Reply"));
+    QCOMPARE(snackbarText(),
+        QStringLiteral("The model returned an empty reply. Try again, or check the model name "
+                       "and max tokens in Settings."));
+    QCOMPARE(storedMessages().size(), 1);
+    QVERIFY(!find(QStringLiteral("streamingBubble")));
+
+    m_server->enqueue(completion(QStringLiteral("I am here.")));
+    QTRY_VERIFY(find(QStringLiteral("retryButton")));
+    click(QStringLiteral("retryButton"));
+    QTRY_COMPARE(storedMessages().size(), 2);
+    QCOMPARE(storedMessages().at(1).content, QStringLiteral("I am here."));
+    QTRY_VERIFY(!find(QStringLiteral("retryButton")));
+    QCOMPARE(m_server->requests().last().json().value(QStringLiteral("stream")).toBool(), true);
 }
 
 void TestChatScreen::repliesNeverLoadAnything()

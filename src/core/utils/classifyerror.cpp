@@ -118,6 +118,13 @@ ErrorInfo classifyError(const std::exception& error)
 ErrorInfo classifyError(const QString& errorText)
 {
     const QString lower = errorText.toLower();
+    // A model that answered with nothing (EmptyReplyException) may well answer on a second try.
+    if (lower.contains(QStringLiteral("the model returned an empty reply"))) {
+        return { ErrorIcon::ErrorOutline, QStringLiteral("Empty Reply"),
+            QStringLiteral("The model returned an empty reply. Try again, or check the model "
+                           "name and max tokens in Settings."),
+            true };
+    }
     if (containsAny(lower,
             { QStringLiteral("socketexception"), QStringLiteral("connection refused"),
                 QStringLiteral("network"), QStringLiteral("unreachable") }))

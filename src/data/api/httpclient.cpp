@@ -209,7 +209,7 @@ QCoro::Task<HttpResponse> HttpClient::fetch(
 }
 
 QCoro::AsyncGenerator<QByteArray> HttpClient::stream(
-    HttpRequest request, std::shared_ptr<CancelToken> cancelToken)
+    HttpRequest request, std::shared_ptr<CancelToken> cancelToken, HttpResponse* headOut)
 {
     request.streamed = true;
     const std::unique_ptr<InFlightReply> inFlight = co_await send(request, cancelToken);
@@ -231,6 +231,8 @@ QCoro::AsyncGenerator<QByteArray> HttpClient::stream(
     if (!head)
         throw failed(noResponse(request));
     responded(request, *head);
+    if (headOut)
+        *headOut = *head;
 
     while (true) {
         if (reply.bytesAvailable() > 0) {

@@ -38,9 +38,10 @@ public:
     // Sends the request and reads the whole response.
     QCoro::Task<HttpResponse> fetch(HttpRequest request, std::shared_ptr<CancelToken> cancelToken);
     // Sends the request on the first pull, fails unless the status is 2xx, then yields the body
-    // in pieces as they arrive. Dropping the generator aborts the request.
-    QCoro::AsyncGenerator<QByteArray> stream(
-        HttpRequest request, std::shared_ptr<CancelToken> cancelToken);
+    // in pieces as they arrive. Dropping the generator aborts the request. `head`, when given,
+    // receives the status line and headers before the first piece (or the end) is delivered.
+    QCoro::AsyncGenerator<QByteArray> stream(HttpRequest request,
+        std::shared_ptr<CancelToken> cancelToken, HttpResponse* head = nullptr);
 
     // No new requests start; those in flight run to their end.
     void close() { m_closed = true; }

@@ -3,12 +3,14 @@
 #include "core/errors/failure.h"
 #include "core/utils/logger.h"
 #include "data/api/canceltoken.h"
+#include "data/api/errorbody.h"
 #include "data/api/httpclient.h"
 #include "data/api/httpexception.h"
 #include "data/api/interceptors/authinterceptor.h"
 #include "data/api/interceptors/errorinterceptor.h"
 #include "data/api/interceptors/logginginterceptor.h"
 #include "data/api/models/wireformatexception.h"
+#include "data/api/sseparser.h"
 #include "data/api/streaminghandler.h"
 
 #include <QJsonArray>
@@ -56,6 +58,30 @@ QJsonDocument decodeJson(const QByteArray& body)
     return document;
 }
 
+// The object of a complete answer's body; a body without a JSON value is the server's failure.
+QJsonObject completionObject(const QByteArray& body, const QString& emptyMessage)
+{
+    if (body.trimmed().isEmpty())
+        throw ServerFailure(emptyMessage);
+    const QJsonDocument document = decodeJson(body);
+    if (document.isNull())
+        throw ServerFailure(emptyMessage);
+    if (!document.isObject())
+        throw WireFormatException(QStringLiteral("Expected a JSON object"));
+    return document.object();
+}
+
+// Whether the answer to a streamed request is a plain completion instead of an event stream.
+bool isJsonAnswer(const HttpResponse& head)
+{
+    const QByteArray type = head.header("Content-Type");
+    const qsizetype parameters = type.indexOf(';');
+    return type.first(parameters < 0 ? type.size() : parameters)
+               .trimmed()
+               .compare("application/json", Qt::CaseInsensitive)
+        == 0;
+}
+
 // The coroutines below own everything they use (the HTTP client among it), so they stay valid
 // when the OpenAIClient that started them is destroyed mid-request.
 
@@ -76,14 +102,8 @@ QCoro::Task<ChatCompletionResponse> complete(
             throw *failed;
         raiseFailureOf(*failed);
     }
-    if (response->body.trimmed().isEmpty())
-        throw ServerFailure(QStringLiteral("Empty response from server"));
-    const QJsonDocument document = decodeJson(response->body);
-    if (document.isNull())
-        throw ServerFailure(QStringLiteral("Empty response from server"));
-    if (!document.isObject())
-        throw WireFormatException(QStringLiteral("Expected a JSON object"));
-    co_return ChatCompletionResponse::fromJson(document.object());
+    co_return ChatCompletionResponse::fromJson(
+        completionObject(response->body, QStringLiteral("Empty response from server")));
 }
 
 // Forwards the body; a successful response without a single byte is an error, not an empty
@@ -101,14 +121,66 @@ QCoro::AsyncGenerator<QByteArray> nonEmpty(QCoro::AsyncGenerator<QByteArray> byt
         throw ServerFailure(QStringLiteral("Empty stream response from server"));
 }
 
+// The body from `piece` on, the pieces before it already taken from `bytes`.
+QCoro::AsyncGenerator<QByteArray> restOf(
+    QCoro::AsyncGenerator<QByteArray> bytes, QCoro::AsyncGeneratorIterator<QByteArray> piece)
+{
+    while (piece != bytes.end()) {
+        co_yield std::move(*piece);
+        co_await ++piece;
+    }
+}
+
+// Some proxies ignore "stream": true and answer with a plain completion. Its message becomes the
+// delta of a single chunk, so the reply reads as one streamed in one piece.
+QCoro::AsyncGenerator<ChatCompletionChunk> completionAsChunk(
+    QCoro::AsyncGenerator<QByteArray> bytes)
+{
+    QByteArray body;
+    auto piece = co_await bytes.begin();
+    while (piece != bytes.end()) {
+        body += *piece;
+        // The bound of an event stream's line holds for a body read whole as well.
+        if (body.size() > SseParser::maxLineBytes)
+            throw ServerFailure(QStringLiteral("The server sent a reply longer than 16 MiB."));
+        co_await ++piece;
+    }
+    const QJsonObject object
+        = completionObject(body, QStringLiteral("Empty stream response from server"));
+    // As in an event stream: a provider's error in place of the reply ends it as that error.
+    if (object.contains(QLatin1StringView("error"))
+        && !object.contains(QLatin1StringView("choices")))
+        throw ServerFailure(ErrorBody::message(object));
+    const ChatCompletionResponse response = ChatCompletionResponse::fromJson(object);
+    ChatCompletionChunk chunk { .id = response.id,
+        .object = response.object,
+        .created = response.created,
+        .model = response.model,
+        .choices = {} };
+    for (const ChatCompletionChoice& choice : response.choices) {
+        chunk.choices.append({ .index = choice.index,
+            .delta = { .role = choice.message.role,
+                .content = choice.message.content,
+                .reasoningContent = choice.message.reasoningContent },
+            .finishReason = choice.finishReason });
+    }
+    co_yield chunk;
+}
+
 QCoro::AsyncGenerator<ChatCompletionChunk> streamChunks(
     std::shared_ptr<HttpClient> http, QByteArray body, std::shared_ptr<CancelToken> cancelToken)
 {
     HttpRequest request = postCompletion(std::move(body));
     request.receiveTimeout = http->timeouts().streamReceive;
-    auto chunks = StreamingHandler::parseSSEStream(nonEmpty(http->stream(request, cancelToken)));
+    HttpResponse head;
+    auto bytes = nonEmpty(http->stream(request, cancelToken, &head));
     std::optional<HttpException> failed;
     try {
+        // The headers say how to read the body; they are known once the first piece is in.
+        auto first = co_await bytes.begin();
+        auto chunks = isJsonAnswer(head)
+            ? completionAsChunk(restOf(std::move(bytes), first))
+            : StreamingHandler::parseSSEStream(restOf(std::move(bytes), first));
         auto chunk = co_await chunks.begin();
         while (chunk != chunks.end()) {
             co_yield std::move(*chunk);

@@ -1,5 +1,6 @@
 #include "chatservice.h"
 
+#include "core/errors/emptyreplyexception.h"
 #include "core/errors/errordescription.h"
 #include "core/errors/stateerror.h"
 #include "core/utils/logger.h"
@@ -496,6 +497,14 @@ QCoro::Task<ChatStreamState> ChatService::complete(
     const Generation& generation, QString content, QString thinking, bool streaming)
 {
     const ChatPromptInputs& inputs = generation.inputs;
+    // An answer with nothing in it is no message: stored, it would be an empty bubble reported
+    // as a success. Nothing is stored, and the user gets a failure to try again.
+    if (content.trimmed().isEmpty() && thinking.trimmed().isEmpty()) {
+        logger.warning(
+            QStringLiteral("Empty reply from model \"%1\"").arg(inputs.settings.apiModel()));
+        const std::exception_ptr error = std::make_exception_ptr(EmptyReplyException());
+        co_return StreamError { ErrorDescription::describe(error), error };
+    }
     const auto warnWithoutThinking = [&](const char* streamingMode, const char* plainMode) {
         if (inputs.settings.showThinking() && thinking.isEmpty()) {
             logger.warning(QStringLiteral("No reasoning content received for model \"%1\" (%2)")

@@ -110,7 +110,8 @@ private:
         Generation generation, ChatCompletionRequest request);
     QCoro::AsyncGenerator<ChatStreamState> nonStreamed(
         Generation generation, ChatCompletionRequest request);
-    // Stores the reply as the generation's completion asks, and returns its terminal event.
+    // Stores the reply as the generation's completion asks, and returns its terminal event; a
+    // reply without text or thinking is stored nowhere and ends as a StreamError.
     QCoro::Task<ChatStreamState> complete(
         const Generation& generation, QString content, QString thinking, bool streaming);
 

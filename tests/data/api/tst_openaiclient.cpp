@@ -156,6 +156,8 @@ private slots:
     void streamDeliversEveryChunkInOrder_data();
     void streamDeliversEveryChunkInOrder();
     void errorEventInTheStream();
+    void streamReadsAPlainCompletion_data();
+    void streamReadsAPlainCompletion();
     void emptyBodies();
     void malformedCompleteResponse();
     void timeOutCountsTimeWithoutData_data();
@@ -649,6 +651,47 @@ void TestOpenAIClient::errorEventInTheStream()
         = wait(collectChunks(client()->createChatCompletionStream(sampleRequest())));
     QCOMPARE(outcome.chunks, QStringList { "1/-/Once" });
     QCOMPARE(shapeOf(outcome.error), (FailureShape { "ServerFailure", "Provider returned error" }));
+}
+
+void TestOpenAIClient::streamReadsAPlainCompletion_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("chunks");
+    QTest::addColumn<FailureShape>("failure");
+
+    const FailureShape none { QStringLiteral("no error") };
+    QTest::newRow("application/json") << QByteArray("application/json") << completionJson
+                                      << QStringList { "r1/Greet/Hi!" } << none;
+    QTest::newRow("with a charset") << QByteArray("application/json; charset=utf-8")
+                                    << completionJson << QStringList { "r1/Greet/Hi!" } << none;
+    QTest::newRow("any letter case") << QByteArray("Application/JSON;charset=UTF-8")
+                                     << completionJson << QStringList { "r1/Greet/Hi!" } << none;
+    QTest::newRow("an error in place of the reply")
+        << QByteArray("application/json")
+        << QByteArray(R"({"error":{"message":"Model is overloaded"}})") << QStringList {}
+        << FailureShape { "ServerFailure", "Model is overloaded" };
+}
+
+// A proxy that ignores "stream": true answers with a plain completion: its message arrives as
+// one chunk, however the body was split on the way.
+void TestOpenAIClient::streamReadsAPlainCompletion()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, chunks);
+    QFETCH(FailureShape, failure);
+
+    const qsizetype half = body.size() / 2;
+    m_server->enqueue({ .status = 200,
+        .headers = { { "Content-Type", contentType } },
+        .pieces = { { 0, body.left(half) }, { 20, body.mid(half) } },
+        .chunked = true });
+    const ChunkOutcome outcome
+        = wait(collectChunks(client()->createChatCompletionStream(sampleRequest())));
+    QCOMPARE(outcome.chunks, chunks);
+    QCOMPARE(shapeOf(outcome.error), failure);
+    QCOMPARE(m_server->requests().first().json().value("stream"), QJsonValue(true));
 }
 
 void TestOpenAIClient::emptyBodies()

@@ -1,4 +1,5 @@
 #include "core/errors/appexception.h"
+#include "core/errors/emptyreplyexception.h"
 #include "core/errors/failure.h"
 #include "core/utils/blockingwait.h"
 #include "core/utils/classifyerror.h"
@@ -574,6 +575,12 @@ void TestWireFormat::classifyErrors_data()
         QTest::newRow(qPrintable(QStringLiteral("text %1").arg(kind)))
             << text(kind) << ErrorIcon::ErrorOutline << "Something Went Wrong" << generic << true;
     }
+    QTest::newRow("empty reply")
+        << MakeError([] { return error(EmptyReplyException()); }) << ErrorIcon::ErrorOutline
+        << "Empty Reply"
+        << "The model returned an empty reply. Try again, or check the model name and max tokens "
+           "in Settings."
+        << true;
     QTest::newRow("not a std::exception")
         << MakeError([] { return std::make_exception_ptr(42); }) << ErrorIcon::ErrorOutline
         << "Something Went Wrong" << generic << true;
