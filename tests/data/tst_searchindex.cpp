@@ -41,6 +41,7 @@ private slots:
     void rebuildsLostIndex();
     void answersPastDamage_data();
     void answersPastDamage();
+    void serviceRefillsADamagedIndexAtOnce_data();
     void serviceRefillsADamagedIndexAtOnce();
     void serviceFollowsWrites();
 
@@ -348,14 +349,34 @@ void TestSearchIndex::answersPastDamage()
         QCOMPARE(keysOf(reopened.search(query)), expected);
 }
 
+void TestSearchIndex::serviceRefillsADamagedIndexAtOnce_data()
+{
+    QTest::addColumn<bool>("whileRunning");
+    QTest::newRow("found when the app starts") << false;
+    QTest::newRow("found by a search") << true;
+}
+
 void TestSearchIndex::serviceRefillsADamagedIndexAtOnce()
 {
-    QVERIFY(damageIndex(QStringLiteral("random bytes over the word index")));
+    QFETCH(bool, whileRunning);
     const QString path = SearchIndex::indexPathFor(m_dbPath);
+    if (!whileRunning)
+        QVERIFY(damageIndex(QStringLiteral("random bytes over the word index")));
+    else
+        m_index.reset();
     {
         AppDatabase database(m_dbPath);
         SearchService service(database);
         QSignalSpy updated(&service, &SearchService::indexUpdated);
+        if (whileRunning) {
+            QVERIFY(updated.wait(10000));
+            // The word index's blocks scrambled under the running app: a valid file that only
+            // a search reading them finds wrong.
+            Connection index(path);
+            index.execute(QStringLiteral("UPDATE words_data SET block = randomblob(length(block))"
+                                         " WHERE id <> 1"));
+            updated.clear();
+        }
         const QList<SearchHit> found
             = BlockingWait::wait(service.search(QStringLiteral("zeppelin")));
         QCOMPARE(keysOf(found), QStringList { QStringLiteral("cafe") });
@@ -366,6 +387,7 @@ void TestSearchIndex::serviceRefillsADamagedIndexAtOnce()
     QVERIFY(!reopened.sync());
     QVERIFY(reopened.isWhole());
     QCOMPARE(reopened.takeNotices(), QStringList());
+    m_index = std::make_unique<SearchIndex>(m_dbPath, path);
 }
 
 void TestSearchIndex::serviceFollowsWrites()

@@ -107,6 +107,7 @@ QCoro::Task<QList<SearchHit>> SearchService::search(QString query)
     QPointer<SearchService> self(this);
     m_worker.start([self, promise, index = m_index, query] {
         QList<SearchHit> hits;
+        const bool wasWhole = index->isWhole();
         try {
             hits = index->search(query);
         } catch (const std::exception& error) {
@@ -115,7 +116,8 @@ QCoro::Task<QList<SearchHit>> SearchService::search(QString query)
         }
         logNotices(*index);
         // Damage found by this search: the index is filled again now, not at the next write.
-        if (index->needsSync()) {
+        // (An index that was filling already has its syncs on the way.)
+        if (wasWhole && index->needsSync()) {
             QMetaObject::invokeMethod(
                 self,
                 [self] {
