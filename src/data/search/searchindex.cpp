@@ -265,7 +265,7 @@ QString SearchIndex::damageFound()
     } catch (const DatabaseException& error) {
         if (!isDamage(error))
             throw;
-        return QStringLiteral("its word tables disagree with its texts");
+        return QStringLiteral("its word index disagrees with its texts");
     }
     const bool gramsComplete
         = m_index
@@ -286,7 +286,6 @@ int SearchIndex::forgetChatsWithLostTexts()
             digests[texts.int64(0)] += textDigest(texts.int64(1), texts.text(2));
     }
     QList<qint64> lost;
-    QList<qint64> forget;
     {
         Statement covered
             = m_index->prepare(QStringLiteral("SELECT chat_id, digest FROM covered_chats"));
@@ -297,7 +296,7 @@ int SearchIndex::forgetChatsWithLostTexts()
         }
     }
     // Texts of no chat the index knows: left over, and never found by anything.
-    forget = lost + digests.keys();
+    const QList<qint64> forget = lost + digests.keys();
     if (forget.isEmpty())
         return 0;
     Transaction write(*m_index);

@@ -92,11 +92,13 @@ QString TextMatcher::folded(QStringView word)
 
 bool TextMatcher::mayMatch(const QString& text) const
 {
-    if (hasFoldableLetters(text))
-        return true;
+    // Every word looked for is somewhere in the folded text, if only inside another word:
+    // cheaper to see than splitting the text into words, and true of few texts.
+    const bool plain = !hasFoldableLetters(text);
+    const QString foldedText = plain ? QString() : folded(text);
     for (const QStringList& words : m_termWords) {
         for (const QString& word : words) {
-            if (isAscii(word) && !text.contains(word, Qt::CaseInsensitive))
+            if (plain ? !text.contains(word, Qt::CaseInsensitive) : !foldedText.contains(word))
                 return false;
         }
     }
