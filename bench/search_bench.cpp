@@ -194,6 +194,41 @@ void Query1MMessages(benchmark::State& state)
 }
 BENCHMARK(Query1MMessages)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
+// Opening the built index as the app does at each start: the check of its pages, its word
+// tables and every chat's digest, then a sync that finds nothing to read.
+void OpenWholeIndex1MMessages(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    {
+        SearchIndex index(f.databasePath, f.indexPath);
+        while (index.sync(20000)) { }
+    }
+    for (auto _ : state) {
+        SearchIndex index(f.databasePath, f.indexPath);
+        if (index.sync(20000) || !index.isWhole())
+            qFatal("the index was not whole");
+    }
+}
+BENCHMARK(OpenWholeIndex1MMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same queries answered by reading the library itself, as while the index is rebuilt or
+// cannot be written.
+void QueryLibrary1MMessages(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    SearchIndex index(f.databasePath, f.indexPath);
+    const char* const given = queries[state.range(0)];
+    const QString query = given ? QString::fromUtf8(given) : vocabulary().at(19000);
+    qsizetype found = index.search(query).size(); // opens (and checks) the index, not filled
+    if (index.isWhole())
+        qFatal("the index answered");
+    for (auto _ : state)
+        found = index.search(query).size();
+    state.SetLabel(query.toStdString());
+    state.counters["hits"] = double(found);
+}
+BENCHMARK(QueryLibrary1MMessages)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
 // The import of a 10,000-message chat into the large library, with (1) or without (0) the index
 // following it: the index reads the new chat on its own thread once the import has committed.
 // `caught_up_ms` is the time from the start of the import until the index has the chat.

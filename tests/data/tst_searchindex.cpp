@@ -6,10 +6,17 @@
 #include "data/search/searchservice.h"
 #include "testdatabase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -32,12 +39,19 @@ private slots:
     void groupsByChatAndEscapesSnippets();
     void rebuildsLostIndex_data();
     void rebuildsLostIndex();
+    void answersPastDamage_data();
+    void answersPastDamage();
+    void serviceRefillsADamagedIndexAtOnce_data();
+    void serviceRefillsADamagedIndexAtOnce();
     void serviceFollowsWrites();
 
 private:
     qint64 say(const QString& key, qint64 chatId, const QString& role, const QString& text);
     QStringList keysOf(const QList<SearchHit>& hits) const;
     QList<SearchHit> searchFresh(const QString& query);
+    // Builds the index whole, closes it, and damages the file as `damage` says; false when this
+    // machine cannot do it (read-only for root).
+    bool damageIndex(const QString& damage);
 
     QTemporaryDir m_dir;
     QString m_dbPath;
@@ -155,6 +169,18 @@ void TestSearchIndex::findsMessages()
     QCOMPARE(sorted(keysOf(hits)), sorted(expected));
     for (const SearchHit& hit : hits)
         QVERIFY2(hit.snippet.contains(SearchIndex::matchStart), qPrintable(hit.snippet));
+
+    // An index not yet filled leaves the answer to the library, read directly: the same one.
+    SearchIndex unfilled(m_dbPath, SearchIndex::indexPathFor(m_dbPath));
+    const QList<SearchHit> read = unfilled.search(query);
+    QVERIFY(!unfilled.isWhole());
+    QCOMPARE(sorted(keysOf(read)), sorted(expected));
+    for (const SearchHit& hit : read) {
+        QVERIFY2(hit.snippet.contains(SearchIndex::matchStart), qPrintable(hit.snippet));
+        const auto same = std::find_if(hits.begin(), hits.end(),
+            [&](const SearchHit& other) { return other.messageId == hit.messageId; });
+        QCOMPARE(hit.inOtherSwipe, same->inOtherSwipe);
+    }
 }
 
 void TestSearchIndex::groupsByChatAndEscapesSnippets()
@@ -202,6 +228,166 @@ void TestSearchIndex::rebuildsLostIndex()
         sorted({ QStringLiteral("dawn"), QStringLiteral("dark"), QStringLiteral("markup") }));
     QCOMPARE(
         keysOf(searchFresh(QStringLiteral("东京塔"))), QStringList { QStringLiteral("chinese") });
+}
+
+bool TestSearchIndex::damageIndex(const QString& damage)
+{
+    const QString path = SearchIndex::indexPathFor(m_dbPath);
+    m_index.reset();
+    {
+        SearchIndex whole(m_dbPath, path);
+        while (whole.sync()) { }
+        if (!whole.isWhole())
+            qFatal("the index was not built whole");
+    } // the last connection to close folds the log into the file
+    QRandomGenerator random(32);
+    const auto garbage = [&](qint64 at, qint64 length) {
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (char& byte : bytes)
+            byte = char(random.bounded(256));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite) || !file.seek(at) || file.write(bytes) != length)
+            qFatal("cannot damage %s", qPrintable(path));
+    };
+    const auto onIndex = [&](const QString& sql) {
+        Connection index(path);
+        index.execute(sql);
+    };
+    const qint64 size = QFileInfo(path).size();
+    if (damage == QLatin1String("random bytes in the middle")) {
+        garbage(size / 3, size / 3);
+    } else if (damage == QLatin1String("random bytes over the word index")) {
+        // The pages a search reads and a sync never does: found only by checking the index.
+        Connection index(path);
+        const qint64 pageSize = index.selectValue(QStringLiteral("PRAGMA page_size")).toLongLong();
+        const qint64 page = index
+                                .selectValue(QStringLiteral("SELECT max(pageno) FROM dbstat"
+                                                            " WHERE name = 'words_data'"))
+                                .toLongLong();
+        index.close();
+        garbage((page - 1) * pageSize, pageSize);
+    } else if (damage == QLatin1String("truncated file")) {
+        QFile::resize(path, size / 2);
+    } else if (damage == QLatin1String("texts deleted")) {
+        // Consistent: the word tables follow the texts; only the texts of one chat are gone.
+        onIndex(QStringLiteral("DELETE FROM texts WHERE chat_id = %1").arg(m_harbor));
+    } else if (damage == QLatin1String("words dropped from the word table")) {
+        onIndex(QStringLiteral("INSERT INTO words (words, rowid, body)"
+                               " SELECT 'delete', id, body FROM texts"));
+    } else if (damage == QLatin1String("read-only file")) {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        // Root ignores permission bits; the immutable flag stops it as well.
+        if (geteuid() == 0
+            && QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), path }) != 0)
+            return false;
+    }
+    return true;
+}
+
+void TestSearchIndex::answersPastDamage_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("finding"); // what the notice says of the index
+    for (const char* damage : { "random bytes in the middle", "random bytes over the word index",
+             "truncated file", "words dropped from the word table" })
+        QTest::newRow(damage) << damage << "is damaged (";
+    QTest::newRow("texts deleted") << "texts deleted"
+                                   << "had lost the texts of 1 chat;";
+    QTest::newRow("read-only file") << "read-only file"
+                                    << "is read-only; searches read the library directly.";
+}
+
+void TestSearchIndex::answersPastDamage()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, finding);
+    const QString path = SearchIndex::indexPathFor(m_dbPath);
+    if (!damageIndex(damage))
+        QSKIP("cannot make a file read-only for root here");
+    const auto restore = qScopeGuard([&] {
+        if (damage == QLatin1String("read-only file")) {
+            if (geteuid() == 0)
+                QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), path });
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        m_index = std::make_unique<SearchIndex>(m_dbPath, path);
+    });
+    const QList<std::pair<QString, QStringList>> queries {
+        { QStringLiteral("lighthouse dawn"), { QStringLiteral("dawn") } },
+        { QStringLiteral("zeppelin"), { QStringLiteral("cafe") } },
+        { QStringLiteral("naïve"), { QStringLiteral("resume") } },
+        { QStringLiteral("东京"), { QStringLiteral("chinese") } },
+    };
+
+    SearchIndex index(m_dbPath, path);
+    // Asked before the index is whole again, the library answers.
+    for (const auto& [query, expected] : queries)
+        QCOMPARE(keysOf(index.search(query)), expected);
+    while (index.sync()) { }
+    const QStringList notices = index.takeNotices();
+    QCOMPARE(notices.size(), 1);
+    const QString named = QStringLiteral("Search index %1 ")
+                              .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    QVERIFY2(notices.first().startsWith(named + finding), qPrintable(notices.first()));
+    for (const auto& [query, expected] : queries)
+        QCOMPARE(keysOf(index.search(query)), expected);
+
+    if (damage == QLatin1String("read-only file")) {
+        QVERIFY(!index.isWhole());
+        // Told once, not at every sync.
+        index.sync();
+        QVERIFY(index.takeNotices().isEmpty());
+        return;
+    }
+    // Whole again: the next start finds nothing to mend.
+    QVERIFY(index.isWhole());
+    SearchIndex reopened(m_dbPath, path);
+    QVERIFY(!reopened.sync());
+    QVERIFY(reopened.isWhole());
+    QCOMPARE(reopened.takeNotices(), QStringList());
+    for (const auto& [query, expected] : queries)
+        QCOMPARE(keysOf(reopened.search(query)), expected);
+}
+
+void TestSearchIndex::serviceRefillsADamagedIndexAtOnce_data()
+{
+    QTest::addColumn<bool>("whileRunning");
+    QTest::newRow("found when the app starts") << false;
+    QTest::newRow("found by a search") << true;
+}
+
+void TestSearchIndex::serviceRefillsADamagedIndexAtOnce()
+{
+    QFETCH(bool, whileRunning);
+    const QString path = SearchIndex::indexPathFor(m_dbPath);
+    if (!whileRunning)
+        QVERIFY(damageIndex(QStringLiteral("random bytes over the word index")));
+    else
+        m_index.reset();
+    {
+        AppDatabase database(m_dbPath);
+        SearchService service(database);
+        QSignalSpy updated(&service, &SearchService::indexUpdated);
+        if (whileRunning) {
+            QVERIFY(updated.wait(10000));
+            // The word index's blocks scrambled under the running app: a valid file that only
+            // a search reading them finds wrong.
+            Connection index(path);
+            index.execute(QStringLiteral("UPDATE words_data SET block = randomblob(length(block))"
+                                         " WHERE id <> 1"));
+            updated.clear();
+        }
+        const QList<SearchHit> found
+            = BlockingWait::wait(service.search(QStringLiteral("zeppelin")));
+        QCOMPARE(keysOf(found), QStringList { QStringLiteral("cafe") });
+        // Filled again without waiting for a write.
+        QTRY_VERIFY_WITH_TIMEOUT(!updated.isEmpty(), 10000);
+    }
+    SearchIndex reopened(m_dbPath, path);
+    QVERIFY(!reopened.sync());
+    QVERIFY(reopened.isWhole());
+    QCOMPARE(reopened.takeNotices(), QStringList());
+    m_index = std::make_unique<SearchIndex>(m_dbPath, path);
 }
 
 void TestSearchIndex::serviceFollowsWrites()

@@ -8,9 +8,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +32,8 @@ class TestCli : public QObject {
 
 private slots:
     void roundTripsAChat();
+    void searchesPastABrokenIndex_data();
+    void searchesPastABrokenIndex();
     void reportsEveryFile();
     void guardsSettings();
     void startsAChat();
@@ -125,6 +131,59 @@ void TestCli::roundTripsAChat()
 
     // The index is built on the way; a prefix finds the swipe that is not shown.
     QCOMPARE(cli({ "search", "on" }).lines, QStringList { "1\t2\t[one]" });
+}
+
+void TestCli::searchesPastABrokenIndex_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("finding"); // what the tool says of the index
+    QTest::newRow("random bytes in the middle") << "garbage"
+                                                << "is damaged (";
+    QTest::newRow("read-only") << "read-only"
+                               << "is read-only; searches read the library directly.";
+}
+
+void TestCli::searchesPastABrokenIndex()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, finding);
+    const QStringList found { "1\t2\t[one]" };
+    QCOMPARE(cli({ "search", "on" }).lines, found);
+    const QString index = m_dir.filePath(QStringLiteral("cli-search.db"));
+    if (damage == QLatin1String("garbage")) {
+        QFile file(index);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes(file.size() / 3, Qt::Uninitialized);
+        QRandomGenerator random(11);
+        for (char& byte : bytes)
+            byte = char(random.bounded(256));
+        QVERIFY(file.seek(file.size() / 3));
+        QCOMPARE(file.write(bytes), bytes.size());
+    } else {
+        QFile::setPermissions(index, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        // Root ignores permission bits; the immutable flag stops it as well.
+        if (geteuid() == 0
+            && QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), index }) != 0)
+            QSKIP("cannot make a file read-only for root here");
+    }
+    const auto restore = qScopeGuard([&] {
+        if (damage == QLatin1String("read-only") && geteuid() == 0)
+            QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), index });
+        QFile::setPermissions(index, QFile::ReadOwner | QFile::WriteOwner);
+    });
+
+    // The right answer, and a word about the index naming it.
+    const Run run = cli({ "search", "on" });
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.lines, found);
+    const QString named
+        = QStringLiteral("Search index %1 %2").arg(QDir::toNativeSeparators(index), finding);
+    QVERIFY2(run.err.contains(named), qPrintable(run.err));
+    if (damage == QLatin1String("garbage")) {
+        const Run again = cli({ "search", "on" });
+        QCOMPARE(again.lines, found);
+        QVERIFY2(!again.err.contains(QStringLiteral("Search index")), qPrintable(again.err));
+    }
 }
 
 void TestCli::reportsEveryFile()

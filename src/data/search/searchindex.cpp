@@ -4,6 +4,7 @@
 #include "data/database/statement.h"
 #include "data/database/timestamp.h"
 #include "data/database/transaction.h"
+#include "textmatcher.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,7 +20,7 @@
 namespace {
 
 // Bumped whenever the layout below changes: an index of another version is built again.
-constexpr int indexVersion = 3;
+constexpr int indexVersion = 4;
 
 // Each message has this many text rows at most (id = message id × this + slot): the one shown,
 // then its other swipes. Rows in message id order keep "newest first" a walk down the rowids,
@@ -73,38 +74,47 @@ QString likePattern(const QString& term)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-// The snippet of a text found by LIKE, which FTS5 does not mark: the stretch around the first
-// match, with every occurrence of every term in it marked.
-QString likeSnippet(const QString& body, const QStringList& terms)
+// A chat's digest is the sum of its texts' digests, so that it reads the same whatever order
+// the texts are read in, and changes with any text added, lost or altered. Each text's digest
+// mixes its row id and its words (FNV-1a, then a finaliser so that sums do not cancel); it is
+// the same in every run and every build, as the check at open compares it with one stored
+// long ago.
+quint64 textDigest(qint64 rowId, QStringView body)
 {
-    constexpr qsizetype before = 30;
-    constexpr qsizetype length = 120;
-    const qsizetype first
-        = std::max<qsizetype>(0, body.indexOf(terms.first(), 0, Qt::CaseInsensitive));
-    const qsizetype start = std::max<qsizetype>(0, first - before);
-    const QString window = body.mid(start, length);
-    QList<bool> marked(window.size(), false);
-    for (const QString& term : terms) {
-        for (qsizetype at = window.indexOf(term, 0, Qt::CaseInsensitive); at >= 0;
-             at = window.indexOf(term, at + term.size(), Qt::CaseInsensitive)) {
-            for (qsizetype i = at; i < at + term.size() && i < window.size(); ++i)
-                marked[i] = true;
-        }
-    }
-    QString out;
-    if (start > 0)
-        out += QStringLiteral("…");
-    for (qsizetype i = 0; i < window.size(); ++i) {
-        if (marked[i] && (i == 0 || !marked[i - 1]))
-            out += SearchIndex::matchStart;
-        out += window.at(i);
-        if (marked[i] && (i + 1 == window.size() || !marked[i + 1]))
-            out += SearchIndex::matchEnd;
-    }
-    if (start + length < body.size())
-        out += QStringLiteral("…");
-    return out;
+    quint64 hash = (1469598103934665603ULL ^ quint64(rowId)) * 1099511628211ULL;
+    for (const QChar c : body)
+        hash = (hash ^ c.unicode()) * 1099511628211ULL;
+    hash ^= hash >> 31;
+    hash *= 0x7fb5d329728ea185ULL;
+    hash ^= hash >> 27;
+    hash *= 0x81dadef4bc2dd44dULL;
+    hash ^= hash >> 33;
+    return hash;
 }
+
+// A failure reading the library rather than the index: no reason to touch the index.
+class LibraryReadFailure : public DatabaseException {
+public:
+    explicit LibraryReadFailure(const DatabaseException& error)
+        : DatabaseException(error)
+    {
+    }
+};
+
+// Enough of a damage report to say what was wrong: SQLite's run over many lines, the first
+// of them often only a heading ("*** in database main ***").
+QString firstLine(const QString& text)
+{
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1String("***")))
+            return line.trimmed();
+    }
+    return text.trimmed();
+}
+
+// A file found damaged again right after being built anew this often is given up on, rather
+// than rebuilt for ever.
+constexpr int maxRebuilds = 3;
 
 } // namespace
 
@@ -147,41 +157,203 @@ void SearchIndex::removeIndexFiles()
 {
     for (const char* suffix : { "", "-wal", "-shm", "-journal" })
         QFile::remove(m_indexPath + QLatin1String(suffix));
+    if (QFileInfo::exists(m_indexPath))
+        throw DatabaseException(
+            SQLITE_CANTOPEN, SQLITE_CANTOPEN, QStringLiteral("the old file cannot be removed"));
 }
 
-void SearchIndex::rebuild()
+QString SearchIndex::indexName() const
+{
+    return QDir::toNativeSeparators(QFileInfo(m_indexPath).absoluteFilePath());
+}
+
+QStringList SearchIndex::takeNotices()
+{
+    return std::exchange(m_notices, {});
+}
+
+void SearchIndex::notice(const QString& text)
+{
+    if (text == m_lastNotice)
+        return;
+    m_lastNotice = text;
+    m_notices.append(text);
+}
+
+void SearchIndex::connectIndex()
+{
+    m_index = std::make_unique<Connection>(m_indexPath);
+    m_index->ensureOpen();
+    // SQLite opens a file it may not write for reading, and says so only at the first write.
+    if (sqlite3_db_readonly(m_index->handle(), "main") == 1)
+        throw DatabaseException(SQLITE_READONLY, SQLITE_READONLY, QStringLiteral("read-only"));
+    m_index->execute(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL"));
+}
+
+void SearchIndex::startAfresh()
 {
     m_index.reset();
     removeIndexFiles();
-    openIndex();
+    connectIndex();
+    createSchema();
+    m_state = State::Filling;
+    m_checked = true;
 }
 
 void SearchIndex::openIndex()
 {
-    if (m_index)
+    if (m_state != State::Closed)
         return;
     try {
-        m_index = std::make_unique<Connection>(m_indexPath);
-        m_index->execute(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL"));
-        const bool fresh
-            = m_index->selectValue(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt()
-            == 0;
-        if (fresh) {
-            createSchema();
+        connectIndex();
+        const bool ours
+            = m_index
+                  ->selectValue(QStringLiteral("SELECT count(*) FROM sqlite_master"
+                                               " WHERE type = 'table' AND name = 'meta'"))
+                  .toInt()
+            == 1;
+        if (!ours) {
+            // A new file, or one that is not an index at all.
+            startAfresh();
             return;
         }
         const QVariant version
             = m_index->selectValue(QStringLiteral("SELECT value FROM meta WHERE key = 'version'"));
-        if (version.toInt() == indexVersion)
+        if (version.toInt() != indexVersion) {
+            // Of another layout: nothing wrong with it, and of no use.
+            startAfresh();
             return;
-    } catch (const DatabaseException&) {
-        // Not an index we can read: built again below.
+        }
+        // Checked once per run: a file reopened after a failure to write it was checked already.
+        if (!m_checked) {
+            const QString damage = damageFound();
+            if (!damage.isEmpty()) {
+                rebuildDamaged(damage);
+                return;
+            }
+            const int lost = forgetChatsWithLostTexts();
+            if (lost > 0) {
+                notice(QStringLiteral("Search index %1 had lost the texts of %2; they are being"
+                                      " read again, and until then searches read the library"
+                                      " directly.")
+                           .arg(indexName(),
+                               lost == 1 ? QStringLiteral("1 chat")
+                                         : QStringLiteral("%1 chats").arg(lost)));
+            }
+            m_checked = true;
+        }
+        m_state = State::Filling;
+    } catch (const DatabaseException& error) {
+        if (isDamage(error))
+            rebuildDamaged(firstLine(error.message()));
+        else
+            giveUp(error);
     }
+}
+
+QString SearchIndex::damageFound()
+{
+    const QString pages = m_index->selectValue(QStringLiteral("PRAGMA quick_check")).toString();
+    if (pages != QLatin1String("ok"))
+        return firstLine(pages);
+    try {
+        // The word table against every text (rank 1: the texts are checked too); the trigram
+        // table holds only some of them, so its own structure, and its count.
+        m_index->execute(
+            QStringLiteral("INSERT INTO words (words, rank) VALUES ('integrity-check', 1);"
+                           "INSERT INTO grams (grams) VALUES ('integrity-check')"));
+    } catch (const DatabaseException& error) {
+        if (!isDamage(error))
+            throw;
+        return QStringLiteral("its word index disagrees with its texts");
+    }
+    const bool gramsComplete
+        = m_index
+              ->selectValue(QStringLiteral("SELECT (SELECT count(*) FROM texts WHERE cjk = 1)"
+                                           " = (SELECT count(*) FROM grams_docsize)"))
+              .toBool();
+    if (!gramsComplete)
+        return QStringLiteral("its trigram table disagrees with its texts");
+    return {};
+}
+
+int SearchIndex::forgetChatsWithLostTexts()
+{
+    QHash<qint64, quint64> digests;
+    {
+        Statement texts = m_index->prepare(QStringLiteral("SELECT chat_id, id, body FROM texts"));
+        while (texts.step())
+            digests[texts.int64(0)] += textDigest(texts.int64(1), texts.text(2));
+    }
+    QList<qint64> lost;
+    {
+        Statement covered
+            = m_index->prepare(QStringLiteral("SELECT chat_id, digest FROM covered_chats"));
+        while (covered.step()) {
+            const qint64 chatId = covered.int64(0);
+            if (digests.take(chatId) != quint64(covered.int64(1)))
+                lost.append(chatId);
+        }
+    }
+    // Texts of no chat the index knows: left over, and never found by anything.
+    const QList<qint64> forget = lost + digests.keys();
+    if (forget.isEmpty())
+        return 0;
+    Transaction write(*m_index);
+    Statement dropTexts = m_index->prepare(QStringLiteral("DELETE FROM texts WHERE chat_id = ?"));
+    Statement dropChat
+        = m_index->prepare(QStringLiteral("DELETE FROM covered_chats WHERE chat_id = ?"));
+    for (const qint64 chatId : std::as_const(forget)) {
+        dropTexts.bindInt64(1, chatId).execute();
+        dropTexts.reset();
+        dropChat.bindInt64(1, chatId).execute();
+        dropChat.reset();
+    }
+    write.commit();
+    return int(lost.size());
+}
+
+void SearchIndex::rebuildDamaged(const QString& damage)
+{
     m_index.reset();
-    removeIndexFiles();
-    m_index = std::make_unique<Connection>(m_indexPath);
-    m_index->execute(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL"));
-    createSchema();
+    if (++m_rebuildsSinceWhole > maxRebuilds) {
+        giveUp(DatabaseException(SQLITE_CORRUPT, SQLITE_CORRUPT, damage));
+        return;
+    }
+    notice(QStringLiteral("Search index %1 is damaged (%2); it is being built again, and until"
+                          " then searches read the library directly.")
+               .arg(indexName(), damage));
+    try {
+        startAfresh();
+    } catch (const DatabaseException& error) {
+        giveUp(error);
+    }
+}
+
+void SearchIndex::giveUp(const DatabaseException& error)
+{
+    m_index.reset();
+    m_state = State::Unusable;
+    QString problem;
+    switch (error.code()) {
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        problem = QStringLiteral("is read-only");
+        break;
+    case SQLITE_FULL:
+        problem = QStringLiteral("cannot be written: the disk is full");
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        problem = QStringLiteral("is damaged again each time it is built (%1)")
+                      .arg(firstLine(error.message()));
+        break;
+    default:
+        problem = QStringLiteral("cannot be used (%1)").arg(firstLine(error.message()));
+        break;
+    }
+    notice(QStringLiteral("Search index %1 %2; searches read the library directly.")
+               .arg(indexName(), problem));
 }
 
 void SearchIndex::createSchema()
@@ -221,7 +393,12 @@ void SearchIndex::createSchema()
 
 bool SearchIndex::sync(int rowBudget, bool recheckRecent)
 {
+    // A file that could not be used is tried again: the user may have mended it.
+    if (m_state == State::Unusable)
+        m_state = State::Closed;
     openIndex();
+    if (!m_index)
+        return false;
     const qint64 checkedAt = QDateTime::currentMSecsSinceEpoch();
     struct ChatState {
         QString updatedAt;
@@ -247,6 +424,15 @@ bool SearchIndex::sync(int rowBudget, bool recheckRecent)
         while (statement.step())
             current.insert(statement.int64(0), { statement.text(1), statement.int64(2), 0, 0 });
     }
+
+    Statement messages = m_main->prepare(
+        QStringLiteral("SELECT id, content FROM messages WHERE chat_id = ? ORDER BY id"));
+    // Swipes other than the one shown; the shown one is the message's own text.
+    Statement swipes = m_main->prepare(
+        QStringLiteral("SELECT a.message_id, a.content FROM message_alternatives a"
+                       " JOIN messages m ON m.id = a.message_id"
+                       " WHERE m.chat_id = ? AND a.content <> m.content"
+                       " ORDER BY a.message_id, a.alternative_index"));
 
     bool more = false;
     try {
@@ -291,14 +477,6 @@ bool SearchIndex::sync(int rowBudget, bool recheckRecent)
         }
         std::sort(stale.begin(), stale.end());
 
-        Statement messages = m_main->prepare(
-            QStringLiteral("SELECT id, content FROM messages WHERE chat_id = ? ORDER BY id"));
-        // Swipes other than the one shown; the shown one is the message's own text.
-        Statement swipes = m_main->prepare(
-            QStringLiteral("SELECT a.message_id, a.content FROM message_alternatives a"
-                           " JOIN messages m ON m.id = a.message_id"
-                           " WHERE m.chat_id = ? AND a.content <> m.content"
-                           " ORDER BY a.message_id, a.alternative_index"));
         Statement insert = m_index->prepare(
             QStringLiteral("INSERT INTO texts (id, chat_id, message_id, swipe, cjk, body)"
                            " VALUES (?, ?, ?, ?, ?, ?)"));
@@ -314,44 +492,45 @@ bool SearchIndex::sync(int rowBudget, bool recheckRecent)
         // The chat's texts as the index holds them, and a digest of them.
         const auto readChat = [&](qint64 chatId, qint64& digest) {
             QList<Text> texts;
-            messages.bindInt64(1, chatId);
-            while (messages.step()) {
-                const QString body = messages.text(1);
-                if (!body.trimmed().isEmpty())
-                    texts.append({ messages.int64(0), 0, body });
-            }
-            messages.reset();
-            // The last slot takes every swipe past the others, joined: rare, and still found.
-            swipes.bindInt64(1, chatId);
-            qint64 messageId = 0;
-            int slot = 0;
-            QSet<QString> seen; // swipes of one message that say the same thing
-            while (swipes.step()) {
-                const QString body = swipes.text(1);
-                if (swipes.int64(0) != messageId) {
-                    messageId = swipes.int64(0);
-                    slot = 0;
-                    seen.clear();
+            try {
+                messages.bindInt64(1, chatId);
+                while (messages.step()) {
+                    const QString body = messages.text(1);
+                    if (!body.trimmed().isEmpty())
+                        texts.append({ messages.int64(0), 0, body });
                 }
-                if (body.trimmed().isEmpty() || seen.contains(body))
-                    continue;
-                seen.insert(body);
-                if (slot < slotsPerMessage - 1)
-                    ++slot;
-                if (slot == slotsPerMessage - 1 && !texts.isEmpty()
-                    && texts.last().messageId == messageId && texts.last().slot == slot)
-                    texts.last().body += QLatin1Char('\n') + body;
-                else
-                    texts.append({ messageId, slot, body });
+                messages.reset();
+                // The last slot takes every swipe past the others, joined: rare, and still found.
+                swipes.bindInt64(1, chatId);
+                qint64 messageId = 0;
+                int slot = 0;
+                QSet<QString> seen; // swipes of one message that say the same thing
+                while (swipes.step()) {
+                    const QString body = swipes.text(1);
+                    if (swipes.int64(0) != messageId) {
+                        messageId = swipes.int64(0);
+                        slot = 0;
+                        seen.clear();
+                    }
+                    if (body.trimmed().isEmpty() || seen.contains(body))
+                        continue;
+                    seen.insert(body);
+                    if (slot < slotsPerMessage - 1)
+                        ++slot;
+                    if (slot == slotsPerMessage - 1 && !texts.isEmpty()
+                        && texts.last().messageId == messageId && texts.last().slot == slot)
+                        texts.last().body += QLatin1Char('\n') + body;
+                    else
+                        texts.append({ messageId, slot, body });
+                }
+                swipes.reset();
+            } catch (const DatabaseException& error) {
+                throw LibraryReadFailure(error);
             }
-            swipes.reset();
-            quint64 hash = 1469598103934665603ULL;
-            for (const Text& text : std::as_const(texts)) {
-                hash = (hash ^ quint64(text.messageId * slotsPerMessage + text.slot))
-                    * 1099511628211ULL;
-                hash = (hash ^ quint64(qHash(text.body))) * 1099511628211ULL;
-            }
-            digest = qint64(hash);
+            quint64 sum = 0;
+            for (const Text& text : std::as_const(texts))
+                sum += textDigest(text.messageId * slotsPerMessage + text.slot, text.body);
+            digest = qint64(sum);
             return texts;
         };
 
@@ -389,12 +568,19 @@ bool SearchIndex::sync(int rowBudget, bool recheckRecent)
             mark.reset();
         }
         write.commit();
+    } catch (const LibraryReadFailure&) {
+        throw;
     } catch (const DatabaseException& error) {
-        if (!isDamage(error))
-            throw;
-        // Built again from nothing by the next call.
-        rebuild();
-        more = true;
+        if (isDamage(error))
+            rebuildDamaged(firstLine(error.message()));
+        else
+            giveUp(error);
+        return needsSync();
+    }
+    m_state = more ? State::Filling : State::Whole;
+    if (!more) {
+        m_rebuildsSinceWhole = 0;
+        m_lastNotice.clear();
     }
     return more;
 }
@@ -403,14 +589,20 @@ QList<SearchHit> SearchIndex::search(const QString& query, int limit)
 {
     openIndex();
     QList<SearchHit> hits;
-    try {
-        hits = runQuery(query, limit);
-    } catch (const DatabaseException& error) {
-        if (!isDamage(error))
-            throw;
-        rebuild();
-        return {};
+    bool answered = false;
+    if (m_state == State::Whole) {
+        try {
+            hits = runQuery(query, limit);
+            answered = true;
+        } catch (const DatabaseException& error) {
+            if (isDamage(error))
+                rebuildDamaged(firstLine(error.message()));
+            else
+                giveUp(error);
+        }
     }
+    if (!answered)
+        hits = searchLibrary(query, limit);
     addChatTitles(hits);
     // Grouped by chat, the chats in the order of their newest match.
     QList<qint64> chatOrder;
@@ -421,6 +613,40 @@ QList<SearchHit> SearchIndex::search(const QString& query, int limit)
     std::stable_sort(hits.begin(), hits.end(), [&](const SearchHit& a, const SearchHit& b) {
         return chatOrder.indexOf(a.chatId) < chatOrder.indexOf(b.chatId);
     });
+    return hits;
+}
+
+QList<SearchHit> SearchIndex::searchLibrary(const QString& query, int limit)
+{
+    const QStringList terms = queryTerms(query);
+    if (terms.isEmpty())
+        return {};
+    const TextMatcher matcher(terms, hasUnspacedScript(query));
+    // Newest first, as the index answers, each message's other swipes right after it; one
+    // statement, so that the whole answer comes from one state of the library.
+    Statement texts = m_main->prepare(
+        QStringLiteral("SELECT m.id, m.chat_id, m.content, a.content FROM messages m"
+                       " LEFT JOIN message_alternatives a"
+                       " ON a.message_id = m.id AND a.content <> m.content"
+                       " ORDER BY m.id DESC, a.alternative_index"));
+    QList<SearchHit> hits;
+    qint64 messageId = 0;
+    bool found = false; // the current message has matched already
+    while (hits.size() < limit && texts.step()) {
+        if (texts.int64(0) != messageId) {
+            messageId = texts.int64(0);
+            const QString snippet = matcher.snippet(texts.text(2));
+            found = !snippet.isEmpty();
+            if (found)
+                hits.append({ texts.int64(1), messageId, false, snippet, {}, {} });
+        }
+        if (found || texts.isNull(3))
+            continue;
+        const QString snippet = matcher.snippet(texts.text(3));
+        found = !snippet.isEmpty();
+        if (found)
+            hits.append({ texts.int64(1), messageId, true, snippet, {}, {} });
+    }
     return hits;
 }
 
@@ -451,13 +677,14 @@ QList<SearchHit> SearchIndex::runQuery(const QString& query, int limit)
             sql += QStringLiteral(" AND body LIKE ? ESCAPE '\\'");
         sql += QStringLiteral(" ORDER BY id DESC LIMIT ?");
         Statement statement = m_index->prepare(sql);
+        const TextMatcher matcher(terms, true);
         int at = 1;
         for (const QString& term : terms)
             statement.bindText(at++, likePattern(term));
         statement.bindInt64(at, limit);
         while (statement.step()) {
             add(statement.int64(0), statement.int64(1), statement.flag(2),
-                likeSnippet(statement.text(3), terms));
+                matcher.snippet(statement.text(3)));
         }
         return hits;
     }

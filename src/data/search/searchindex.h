@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class DatabaseException;
+
 // One message that matched a search. The snippet marks each matched stretch with
 // SearchIndex::matchStart / matchEnd, so that the caller decides how to show it.
 struct SearchHit {
@@ -31,11 +33,19 @@ struct SearchHit {
 // substring. A query with such characters is answered by the trigram table.
 //
 // What the index covers is kept per chat: the chat's `updated_at` and message count as last
-// read. Every message write stamps the chat's `updated_at`, so a chat whose pair differs is read
-// again whole, a chat gone from the database is dropped, and that is the whole rule. Time stamps
-// have millisecond precision, so a chat stamped within a moment of being read is read again at
-// the next sync too (a second write in that same millisecond would otherwise go unnoticed), and
-// written again only when a digest of its texts differs from the one indexed.
+// read, and a digest of the texts written for it. Every message write stamps the chat's
+// `updated_at`, so a chat whose pair differs is read again whole, a chat gone from the database
+// is dropped, and that is the whole rule. Time stamps have millisecond precision, so a chat
+// stamped within a moment of being read is read again at the next sync too (a second write in
+// that same millisecond would otherwise go unnoticed), and written again only when its digest
+// differs from the one indexed.
+//
+// The file is checked when it is opened: its pages, its word tables against the texts, and
+// each chat's texts against their digest. A damaged file is built again from nothing; a chat
+// whose texts went missing is read again. The index answers searches only once it is whole:
+// checked, and caught up with the library by a sync that left nothing for later. Until then,
+// and while the file cannot be written, searches read the library itself: slower, but never a
+// wrong answer. Every such finding becomes a notice that names the index.
 //
 // Not thread-safe: one thread at a time (SearchService keeps it on its own worker).
 class SearchIndex {
@@ -52,15 +62,21 @@ public:
     // Brings the index up to date with the database, reading at most about `rowBudget` messages;
     // returns true when chats are left for another call. `recheckRecent` also reads again the
     // chats stamped close to their last reading (see above): pass it for a sync that follows a
-    // write, not for the calls that continue one. A damaged index file is built again.
+    // write, not for the calls that continue one.
     bool sync(int rowBudget = 1 << 30, bool recheckRecent = true);
 
     // The newest matches first, at most one per message, `limit` texts at most. Words match by
     // prefix and all must occur; a query with nothing searchable in it finds nothing.
     QList<SearchHit> search(const QString& query, int limit = 200);
 
-    // Deletes the index file and starts an empty one.
-    void rebuild();
+    // Whether searches are answered by the index rather than by reading the library.
+    bool isWhole() const { return m_state == State::Whole; }
+    // Whether the index waits for syncs to fill it (a first build, a rebuild, a catch-up).
+    bool needsSync() const { return m_state == State::Filling; }
+    // What was found about the index since the last call, one sentence each, each naming the
+    // index: damage, texts gone missing, a file that cannot be written. A finding that stays
+    // (a read-only file) is told once.
+    QStringList takeNotices();
 
     // Plain text of a snippet with its match marks turned into `open`/`close`; with `html`, the
     // text is escaped first so that a message cannot inject markup.
@@ -71,13 +87,34 @@ public:
     static bool hasUnspacedScript(QStringView text);
 
 private:
+    enum class State {
+        Closed, // not opened yet, or given up after a failure: the next call tries again
+        Filling, // open and checked, not yet caught up with the library
+        Whole,
+        Unusable, // the file cannot be used; it is tried again at the next sync
+    };
+
     void openIndex();
+    void connectIndex();
     void createSchema();
+    void startAfresh();
     void removeIndexFiles();
+    QString damageFound();
+    int forgetChatsWithLostTexts();
+    void rebuildDamaged(const QString& damage);
+    void giveUp(const DatabaseException& error);
+    void notice(const QString& text);
+    QString indexName() const;
     QList<SearchHit> runQuery(const QString& query, int limit);
+    QList<SearchHit> searchLibrary(const QString& query, int limit);
     void addChatTitles(QList<SearchHit>& hits);
 
     QString m_indexPath;
     std::unique_ptr<Connection> m_main;
     std::unique_ptr<Connection> m_index;
+    State m_state = State::Closed;
+    bool m_checked = false; // the file opened was checked in this run
+    int m_rebuildsSinceWhole = 0;
+    QStringList m_notices;
+    QString m_lastNotice;
 };

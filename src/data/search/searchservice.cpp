@@ -17,6 +17,12 @@ SearchService* currentInstance = nullptr;
 // at most that long behind a first build of a large library.
 constexpr int sliceRows = 20000;
 
+void logNotices(SearchIndex& index)
+{
+    for (const QString& notice : index.takeNotices())
+        logger.warning(notice);
+}
+
 } // namespace
 
 SearchService::SearchService(AppDatabase& database, QObject* parent)
@@ -78,6 +84,7 @@ void SearchService::runSync(bool recheckRecent)
             logger.warning(QStringLiteral("Updating the search index failed: %1")
                                .arg(QString::fromUtf8(error.what())));
         }
+        logNotices(*index);
         QMetaObject::invokeMethod(
             self,
             [self, more] {
@@ -97,13 +104,27 @@ QCoro::Task<QList<SearchHit>> SearchService::search(QString query)
     auto promise = std::make_shared<QPromise<QList<SearchHit>>>();
     QFuture<QList<SearchHit>> future = promise->future();
     promise->start();
-    m_worker.start([promise, index = m_index, query] {
+    QPointer<SearchService> self(this);
+    m_worker.start([self, promise, index = m_index, query] {
         QList<SearchHit> hits;
+        const bool wasWhole = index->isWhole();
         try {
             hits = index->search(query);
         } catch (const std::exception& error) {
             logger.warning(
                 QStringLiteral("Searching failed: %1").arg(QString::fromUtf8(error.what())));
+        }
+        logNotices(*index);
+        // Damage found by this search: the index is filled again now, not at the next write.
+        // (An index that was filling already has its syncs on the way.)
+        if (wasWhole && index->needsSync()) {
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self)
+                        self->scheduleSync();
+                },
+                Qt::QueuedConnection);
         }
         promise->addResult(std::move(hits));
         promise->finish();

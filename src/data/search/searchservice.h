@@ -18,7 +18,9 @@ class AppDatabase;
 // nor the database worker waits for it: searches and index updates run there one at a time, in
 // the order they were asked for, so a search asked for after a write sees that write once its
 // sync has run. The index follows the database's committed writes (tablesChanged) and a large
-// catch-up (a first build of a big library) is done in slices, so searches still get a turn.
+// catch-up (a first build of a big library, a rebuild after damage) is done in slices, so
+// searches still get a turn; they read the library itself until the index is whole. What the
+// index reports of itself (damage, lost texts, a read-only file) is logged.
 class SearchService : public QObject {
     Q_OBJECT
 
@@ -32,7 +34,8 @@ public:
 
     // Brings the index up to date in the background; calls while one is waiting fold into it.
     void scheduleSync();
-    // The matches, grouped by chat (SearchIndex::search); none when the index cannot be read.
+    // The matches, grouped by chat (SearchIndex::search), from the library itself while the
+    // index cannot give them.
     QCoro::Task<QList<SearchHit>> search(QString query);
 
 signals:

@@ -417,9 +417,14 @@ int CliRunner::search(const QString& query)
     const QString path = m_app.database().path();
     SearchIndex index(path, SearchIndex::indexPathFor(path));
     while (index.sync()) { }
+    const QList<SearchHit> hits = index.search(query, 1000);
+    // The answer is right either way (read from the library when the index cannot give it);
+    // what was wrong with the index is said, not hidden.
+    for (const QString& notice : index.takeNotices())
+        m_err << notice << "\n";
     const QString open = QStringLiteral("[");
     const QString close = QStringLiteral("]");
-    for (const SearchHit& hit : index.search(query, 1000)) {
+    for (const SearchHit& hit : hits) {
         m_out << hit.chatId << '\t' << hit.messageId << '\t'
               << SearchIndex::markSnippet(hit.snippet, open, close, false) << "\n";
     }
