@@ -32,7 +32,7 @@ FirstFrame startAndWatchFirstFrame(LoomwellApplication& app)
     if (!app.start())
         return first;
     QQuickWindow* window = app.window();
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&first, &app, window] {
+    const auto onFrame = [&first, &app, window] {
         if (first.seen)
             return;
         first.seen = true;
@@ -48,8 +48,11 @@ FirstFrame startAndWatchFirstFrame(LoomwellApplication& app)
                       .toInt();
         } catch (...) {
         }
-    });
+    };
+    // Only while `first` lives: a later frame must not write into it.
+    const auto watching = QObject::connect(window, &QQuickWindow::frameSwapped, window, onFrame);
     (void)QTest::qWaitFor([&first] { return first.seen; }, 10000);
+    QObject::disconnect(watching);
     return first;
 }
 
