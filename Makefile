@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure package bench fuzz format clean
+.PHONY: run test sanitize build deps configure package bench fuzz format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -18,6 +18,14 @@ run: build
 
 test: build
 	@scripts/run-tests.sh $(BUILD_DIR)
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of
+# its own; a finding fails its test (the runner sets the sanitizers' options).
+SANITIZE_DIR ?= build-sanitize
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DLOOMWELL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j2
+	@scripts/run-tests.sh $(SANITIZE_DIR)
 
 # The Debian package (packaging/CMakeLists.txt): the app, loomwell-cli, launcher entry, icons and
 # AppStream metadata, stripped of the build's debug info.

@@ -12,6 +12,13 @@ export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CA
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# For a sanitized build (make sanitize); a build without them ignores these. A finding ends its
+# test with the stack that led there. Leaks are not looked for: what is left at exit is by
+# design (a job still awaited when the library closes is dropped with its coroutine, Qt and
+# fontconfig keep their caches), harms no user and would bury any other report.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:detect_stack_use_after_return=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+
 cleanup() {
     # The keyring daemon detaches from the bus session; stop the one started for this run (and
     # nothing else) by its HOME.

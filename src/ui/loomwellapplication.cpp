@@ -71,9 +71,9 @@ LoomwellApplication::LoomwellApplication(const QString& documentsDirectory, QObj
 
 LoomwellApplication::~LoomwellApplication()
 {
-    // The window goes first, then the services, which closes the database.
-    if (m_windowState)
-        m_windowState->saveNow();
+    // The window goes first, then the services, which closes the database. Nothing here runs
+    // the event loop: a half-destroyed app must not be re-entered. The window's state was
+    // handed over when it closed or the app quit.
     m_windowState.reset();
     m_engine.reset();
     m_search.reset();
@@ -265,7 +265,8 @@ void LoomwellApplication::restoreSnapshot(const QString& snapshotId)
     logger.info(QStringLiteral("Restoring snapshot %1").arg(snapshotId));
     m_snapshotTimer.stop();
     // Everything that reads the library goes, the window first, then the services, which
-    // closes the database; then the same start as at launch, on the restored file.
+    // closes the database, after the writes handed to it (the window's state among them); then
+    // the same start as at launch, on the restored file.
     if (m_windowState)
         m_windowState->saveNow();
     m_windowState.reset();

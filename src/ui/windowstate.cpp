@@ -6,6 +6,7 @@
 #include "domain/entities/settingkeys.h"
 #include "navigation.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QJsonValue>
 #include <QQuickWindow>
@@ -131,7 +132,7 @@ WindowStateKeeper::WindowStateKeeper(SettingsDao& settings, Navigation& navigati
 {
     m_writeTimer.setSingleShot(true);
     m_writeTimer.setInterval(settleMs);
-    connect(&m_writeTimer, &QTimer::timeout, this, &WindowStateKeeper::writePlacement);
+    connect(&m_writeTimer, &QTimer::timeout, this, &WindowStateKeeper::saveNow);
     connect(&navigation, &Navigation::homeTabIndexChanged, this, [this] {
         write(m_settings, key(SettingKeys::homeTab), QString::number(m_navigation.homeTabIndex()));
     });
@@ -149,8 +150,19 @@ void WindowStateKeeper::follow(QQuickWindow* window, const Saved& saved)
         { &QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged })
         connect(window, changed, this, &WindowStateKeeper::remember);
     connect(window, &QWindow::visibilityChanged, this, &WindowStateKeeper::remember);
+    // The window's last place, before it hides; and when the app ends with the window still
+    // open (its event loop ended from outside).
+    window->installEventFilter(this);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &WindowStateKeeper::saveNow);
     if (saved.placement && saved.placement->maximized)
         window->showMaximized();
+}
+
+bool WindowStateKeeper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Close)
+        saveNow();
+    return QObject::eventFilter(watched, event);
 }
 
 void WindowStateKeeper::remember()
@@ -183,22 +195,9 @@ std::optional<QString> WindowStateKeeper::unsavedPlacement()
     return text;
 }
 
-void WindowStateKeeper::writePlacement()
-{
-    if (const auto text = unsavedPlacement())
-        write(m_settings, key(SettingKeys::windowGeometry), *text);
-}
-
 void WindowStateKeeper::saveNow()
 {
     m_writeTimer.stop();
-    const auto text = unsavedPlacement();
-    if (!text)
-        return;
-    try {
-        BlockingWait::wait(m_settings.setValue(key(SettingKeys::windowGeometry), *text));
-    } catch (const std::exception& error) {
-        logger.warning(QStringLiteral("Saving the window's place failed: %1")
-                           .arg(QString::fromUtf8(error.what())));
-    }
+    if (const auto text = unsavedPlacement())
+        write(m_settings, key(SettingKeys::windowGeometry), *text);
 }

@@ -30,7 +30,9 @@ struct WindowPlacement {
 
 // Keeps the window's place and size and the home tab across runs, in the settings table. The
 // saved values are read before the window loads, so it opens where it was; changes are written
-// a moment after they settle, and once more when the app ends.
+// a moment after they settle, and at once when the window closes or the app quits. Those last
+// writes are handed to the database while everything is still alive; closing the library at
+// teardown waits for them, so nothing needs to run an event loop while the app is taken down.
 class WindowStateKeeper : public QObject {
     Q_OBJECT
 
@@ -49,12 +51,14 @@ public:
     static std::optional<QRect> startGeometry(const Saved& saved, const QSize& minimum);
     // Follows the window from now on; maximizes it when it was.
     void follow(QQuickWindow* window, const Saved& saved);
-    // Writes the window's state now and waits for it (the app is ending).
+    // Hands the window's state to the database now, when it differs from what was written.
     void saveNow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void remember();
-    void writePlacement();
     // The state to write when it differs from the one last written.
     std::optional<QString> unsavedPlacement();
 

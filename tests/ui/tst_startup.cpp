@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(LoomwellPlugin)
@@ -31,7 +32,7 @@ FirstFrame startAndWatchFirstFrame(LoomwellApplication& app)
     if (!app.start())
         return first;
     QQuickWindow* window = app.window();
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&first, &app, window] {
+    const auto onFrame = [&first, &app, window] {
         if (first.seen)
             return;
         first.seen = true;
@@ -47,8 +48,11 @@ FirstFrame startAndWatchFirstFrame(LoomwellApplication& app)
                       .toInt();
         } catch (...) {
         }
-    });
+    };
+    // Only while `first` lives: a later frame must not write into it.
+    const auto watching = QObject::connect(window, &QQuickWindow::frameSwapped, window, onFrame);
     (void)QTest::qWaitFor([&first] { return first.seen; }, 10000);
+    QObject::disconnect(watching);
     return first;
 }
 
@@ -71,6 +75,7 @@ private slots:
     void appliesTheSavedThemeBeforeTheFirstFrame();
     void showsABrokenDatabaseWithoutTouchingIt();
     void closingTheAppClosesTheDatabase();
+    void closingTheAppRunsNoEvents();
 };
 
 void TestStartup::createsTheDatabaseBeforeTheFirstFrame()
@@ -162,6 +167,21 @@ void TestStartup::closingTheAppClosesTheDatabase()
     }
     // The last connection checkpoints the write-ahead log into the file and removes it.
     QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+}
+
+// An event handled while the app is half taken down reaches objects already gone, so teardown
+// never runs the event loop; what must be written is handed over before it begins.
+void TestStartup::closingTheAppRunsNoEvents()
+{
+    QTemporaryDir documents;
+    QObject bystander;
+    bool ran = false;
+    {
+        LoomwellApplication app(documents.path());
+        QVERIFY(startAndWatchFirstFrame(app).seen);
+        QTimer::singleShot(0, &bystander, [&ran] { ran = true; });
+    }
+    QVERIFY(!ran);
 }
 
 QTEST_MAIN(TestStartup)

@@ -3,8 +3,10 @@
 #include "ui/windowstate.h"
 
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(LoomwellPlugin)
@@ -19,6 +21,8 @@ private slots:
     void fitsTheScreensThereAreNow_data();
     void fitsTheScreensThereAreNow();
     void restoresPlaceSizeAndTab();
+    void storesThePlaceAsTheAppEnds_data();
+    void storesThePlaceAsTheAppEnds();
 };
 
 void TestWindowState::readsWhatItWrites_data()
@@ -84,13 +88,48 @@ void TestWindowState::restoresPlaceSizeAndTab()
         QTRY_COMPARE(window->geometry(), place);
         app.navigation().setHomeTabIndex(2);
         QTest::qWait(100);
-    } // closing the app writes what was not written yet
+        window->close(); // writes what was not written yet
+    }
     {
         LoomwellApplication app(documents.path());
         QVERIFY(OnboardedStart::start(app));
         QCOMPARE(app.navigation().homeTabIndex(), 2);
         QTRY_COMPARE(app.window()->geometry(), place);
     }
+}
+
+void TestWindowState::storesThePlaceAsTheAppEnds_data()
+{
+    QTest::addColumn<bool>("exit");
+    QTest::newRow("window closed") << false;
+    QTest::newRow("app ends, window open") << true; // its event loop told to end from outside
+}
+
+// The last place is handed to the library at once, while the app is whole, not from its
+// teardown and not a moment later when the window would have settled.
+void TestWindowState::storesThePlaceAsTheAppEnds()
+{
+    QFETCH(bool, exit);
+    QTemporaryDir documents;
+    LoomwellApplication app(documents.path());
+    QVERIFY(OnboardedStart::start(app));
+    QQuickWindow* window = app.window();
+    const QRect place(140, 70, 480, 720);
+    // As the user moves and sizes it: the window reports its new frame, then closes at once.
+    QSignalSpy moved(window, &QWindow::yChanged);
+    QSignalSpy resized(window, &QWindow::heightChanged);
+    window->setGeometry(place);
+    QTRY_VERIFY(!moved.isEmpty() && !resized.isEmpty());
+    QCOMPARE(window->geometry(), place);
+    if (exit) {
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    } else {
+        window->close();
+    }
+    const auto stored = BlockingWait::wait(
+        app.context().settingsDao().getString(QString::fromLatin1(SettingKeys::windowGeometry)));
+    QCOMPARE(stored.value_or(QString()), WindowPlacement { place }.encode());
 }
 
 QTEST_MAIN(TestWindowState)
