@@ -71,6 +71,19 @@ void collect(QObject* root, const QString& name, QList<QQuickItem*>& found)
     }
 }
 
+// The text of the visible text views under `item`, as the user reads it.
+QString shownText(QQuickItem* item)
+{
+    if (!item->isVisible())
+        return {};
+    QString text;
+    if (item->inherits("QQuickTextEdit") || item->inherits("QQuickText"))
+        text = item->property("text").toString() + QLatin1Char('\n');
+    for (QQuickItem* child : item->childItems())
+        text += shownText(child);
+    return text;
+}
+
 // One streamed chunk of reply text.
 QByteArray delta(const QString& text)
 {
@@ -572,6 +585,31 @@ void TestChatScreen::editAndResendAnswersTheEditedMessage()
     QTRY_COMPARE(storedMessages().size(), 2);
     QTRY_VERIFY(find(QStringLiteral("sendButton")));
 
+    // A reply is edited in place: Cancel leaves it as it was, Save stores and shows the new
+    // text, and neither asks for a new answer.
+    const auto editReply = [this](const QString& text, const QString& button) {
+        click([this] {
+            return findInBubble(QStringLiteral("editAction"), QStringLiteral("assistant"));
+        });
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = find(QStringLiteral("editField"))));
+        field->setProperty("text", text);
+        click(button);
+        QTRY_VERIFY(!find(QStringLiteral("editField")));
+    };
+    const auto replyShows = [this](const QString& text) {
+        QQuickItem* frame
+            = findInBubble(QStringLiteral("bubbleFrame"), QStringLiteral("assistant"));
+        return frame && shownText(frame).contains(text);
+    };
+    editReply(QStringLiteral("About the sky."), QStringLiteral("editCancel"));
+    QVERIFY(replyShows(QStringLiteral("About the sea.")));
+    QCOMPARE(storedMessages().at(1).content, QStringLiteral("About the sea."));
+    editReply(QStringLiteral("About the deep sea."), QStringLiteral("editSave"));
+    QTRY_COMPARE(storedMessages().at(1).content, QStringLiteral("About the deep sea."));
+    QTRY_VERIFY(replyShows(QStringLiteral("About the deep sea.")));
+    QCOMPARE(m_server->requests().size(), 1);
+
     m_server->enqueue(streamedReply({ QStringLiteral("About the stars.") }));
     click([this] { return findInBubble(QStringLiteral("editAction"), QStringLiteral("user")); });
     QQuickItem* editor = find(QStringLiteral("editField"));
@@ -722,7 +760,9 @@ void TestChatScreen::repliesNeverLoadAnything()
 
 void TestChatScreen::ghostwritingFillsTheField()
 {
+    // Switched on before the chat opens: the wand is there as soon as the chat can generate.
     BlockingWait::wait(m_app->context().settingsNotifier().setGhostwritingEnabled(true));
+    reopenChat();
     QTRY_VERIFY(find(QStringLiteral("ghostwriteButton")));
     m_server->enqueue(completion(QStringLiteral("I light the lamp and wait.")));
     type(QStringLiteral("light lamp"));

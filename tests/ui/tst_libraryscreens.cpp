@@ -6,6 +6,7 @@
 #include "core/utils/blockingwait.h"
 #include "data/database/daos/lorebooksdao.h"
 #include "domain/repositories/characterrepository.h"
+#include "domain/repositories/chatrepository.h"
 #include "domain/repositories/lorebookrepository.h"
 #include "domain/repositories/personarepository.h"
 #include "objectfinder.h"
@@ -225,7 +226,7 @@ void TestLibraryScreens::charactersAreImportedFoundEditedAndChattedWith()
     QFile file(card);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(R"({"spec":"chara_card_v2","spec_version":"2.0","data":{"name":"Mira Vale",
-        "description":"A cartographer of night cities.","first_message":"You're late.",
+        "description":"A cartographer of night cities.","first_mes":"You're late.",
         "alternate_greetings":["The map moved.","Sit down."],"tags":["maps","night","cartography",
         "fantasy","slow burn"]}})");
     file.close();
@@ -283,17 +284,56 @@ void TestLibraryScreens::charactersAreImportedFoundEditedAndChattedWith()
     QTRY_COMPARE(findByName(currentScreen(), "field_name")->property("text").toString(),
         QStringLiteral("Mira Vale"));
     QVERIFY(findByName(currentScreen(), "greeting_1"));
+    typeInto(QStringLiteral("field_name"), QStringLiteral("Mira Sol"));
     typeInto(QStringLiteral("field_description"), QStringLiteral("Maps the night."));
+    click(QStringLiteral("addGreeting"), currentScreen());
+    QTRY_VERIFY(findByName(currentScreen(), "greeting_2"));
+    typeInto(QStringLiteral("greeting_2"), QStringLiteral("The ink is still wet."));
+    click(QStringLiteral("sectionHeader_Advanced"), currentScreen());
+    typeInto(QStringLiteral("field_tags"), QStringLiteral("maps, lighthouse"));
     click(QStringLiteral("saveCharacter"), currentScreen());
     QTRY_VERIFY(currentScreen() && currentScreen()->objectName() == QLatin1String("homeScreen"));
     const auto mira = [this] {
         for (const CharacterEntity& c : characters()) {
-            if (c.name() == QLatin1String("Mira Vale"))
+            if (c.name() == QLatin1String("Mira Sol"))
                 return c;
         }
         return CharacterEntity();
     };
     QTRY_COMPARE(mira().description(), QStringLiteral("Maps the night."));
+    QTRY_VERIFY(!find(QStringLiteral("characterSheet"))->property("visible").toBool());
+
+    // Its sheet, opened again, shows it as it now is, and a chat started there takes the new
+    // name and opens on the first message with the three greetings as its other swipes.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !find(QStringLiteral("noticeHost"))->property("opened").toBool(), 10000);
+    click(QStringLiteral("character_Mira Sol"));
+    QTRY_VERIFY(find(QStringLiteral("characterSheet"))->property("opened").toBool());
+    QTRY_COMPARE(find(QStringLiteral("characterName"))->property("text").toString(),
+        QStringLiteral("Mira Sol"));
+    const auto shownTags = [this] {
+        QStringList tags;
+        auto* chips = item(QStringLiteral("characterTags"));
+        for (QQuickItem* chip : chips ? chips->childItems() : QList<QQuickItem*>()) {
+            if (chip->isVisible() && !chip->property("text").isNull())
+                tags << chip->property("text").toString();
+        }
+        return chips && chips->isVisible() ? tags : QStringList();
+    };
+    QTRY_COMPARE(shownTags(), (QStringList { "maps", "lighthouse" }));
+    click(QStringLiteral("startChat"));
+    waitForScreen(QStringLiteral("chatScreen"));
+    const qint64 chatId = currentScreen()->property("chatId").toLongLong();
+    QCOMPARE(BlockingWait::wait(m_app->context().chatRepository().getChatById(chatId)).title(),
+        QStringLiteral("Mira Sol"));
+    QTRY_COMPARE(findByName(currentScreen(), "chatTitle")->property("text").toString(),
+        QStringLiteral("Mira Sol"));
+    QQuickItem* counter = nullptr;
+    QTRY_VERIFY(
+        (counter = qobject_cast<QQuickItem*>(findByName(currentScreen(), "alternativeCounter")))
+        && counter->isVisible());
+    QCOMPARE(counter->property("text").toString(), QStringLiteral("1/4"));
+    m_app->navigation().pop();
     QTest::qWait(400);
 }
 

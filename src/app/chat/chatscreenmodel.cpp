@@ -31,6 +31,10 @@ constexpr int handoverLimitMs = 2000;
 ChatScreenModel::ChatScreenModel(AppContext* context, QObject* parent)
     : ScreenModel(context, parent)
 {
+    connect(this, &ChatScreenModel::settingsChanged, this,
+        &ChatScreenModel::ghostwriteAvailableChanged);
+    connect(
+        this, &ChatScreenModel::chatChanged, this, &ChatScreenModel::ghostwriteAvailableChanged);
 }
 
 ChatScreenModel::~ChatScreenModel()

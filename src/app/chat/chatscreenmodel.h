@@ -52,8 +52,9 @@ class ChatScreenModel : public ScreenModel {
     Q_PROPERTY(qint64 continuingMessageId READ continuingMessageId NOTIFY generationChanged)
 
     // Ghostwriting is switched on and the chat can generate. (The settings themselves are
-    // App.settings.)
-    Q_PROPERTY(bool ghostwriteAvailable READ ghostwriteAvailable NOTIFY settingsChanged)
+    // App.settings.) It changes with either: the prompt usually resolves after the settings
+    // are in.
+    Q_PROPERTY(bool ghostwriteAvailable READ ghostwriteAvailable NOTIFY ghostwriteAvailableChanged)
     // The fixed part of the prompt, for the context bar (0 until the prompt is known).
     Q_PROPERTY(qint64 staticTokens READ staticTokens NOTIFY chatChanged)
 
@@ -108,6 +109,7 @@ signals:
     void messagesChanged();
     void generationChanged();
     void settingsChanged();
+    void ghostwriteAvailableChanged();
 
     void sendFinished(bool accepted);
     void ghostwriteFinished(const QString& text);

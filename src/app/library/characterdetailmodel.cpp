@@ -16,35 +16,34 @@ CharacterDetailModel::CharacterDetailModel(AppContext* context, QObject* parent)
 
 void CharacterDetailModel::setCharacterId(qint64 id)
 {
-    if (id == m_character.id() || id <= 0 || !context())
+    // Asked again for the character it follows, it has it as stored already.
+    if (id == m_watchedId || id <= 0 || !context())
         return;
+    m_watchedId = id;
     setLoading();
-    load(id);
+    m_watch = context()->characterRepository().watchCharacterById(id);
+    connect(
+        m_watch.get(), &LiveQueryBase::changed, this, [this] { setCharacter(m_watch->value()); });
+    connect(m_watch.get(), &LiveQueryBase::failed, this, [this] {
+        // A character deleted while shown keeps its last card until the sheet closes.
+        if (!m_watch->hasValue())
+            setFailed(m_watch->error(),
+                QStringLiteral("Failed to load character: ")
+                    + ErrorDescription::describe(m_watch->error()));
+    });
 }
 
 void CharacterDetailModel::setCharacter(const CharacterEntity& character)
 {
+    const bool another = character.id() != m_character.id();
     m_character = character;
-    m_lorebooks.clear();
     emit characterChanged();
-    emit lorebooksChanged();
     setReady();
-    if (context())
+    // The lorebooks are read once per character shown; an edit of the card leaves them be.
+    if (another) {
+        m_lorebooks.clear();
+        emit lorebooksChanged();
         loadLorebooks(character.id());
-}
-
-QCoro::Task<void> CharacterDetailModel::load(qint64 id)
-{
-    QPointer<CharacterDetailModel> self(this);
-    try {
-        CharacterEntity character = co_await context()->characterRepository().getCharacterById(id);
-        if (self)
-            self->setCharacter(character);
-    } catch (...) {
-        if (self)
-            self->setFailed(std::current_exception(),
-                QStringLiteral("Failed to load character: ")
-                    + ErrorDescription::describe(std::current_exception()));
     }
 }
 
@@ -115,15 +114,19 @@ void CharacterDetailModel::startChat()
 {
     if (!context() || m_busy || m_character.id() <= 0)
         return;
-    start(m_character);
+    start(m_character.id());
 }
 
-QCoro::Task<void> CharacterDetailModel::start(CharacterEntity character)
+QCoro::Task<void> CharacterDetailModel::start(qint64 characterId)
 {
     QPointer<CharacterDetailModel> self(this);
+    CharacterRepository& characters = context()->characterRepository();
     ChatStarter& starter = context()->chatStarter();
     setBusy(true);
     try {
+        // The stored card, not the one shown: an edit may have landed since the sheet last
+        // heard of it, and the chat's title and greetings come from what is stored.
+        const CharacterEntity character = co_await characters.getCharacterById(characterId);
         const qint64 chatId = co_await starter.startChat(character);
         if (!self)
             co_return;

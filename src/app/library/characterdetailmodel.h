@@ -1,14 +1,15 @@
 #pragma once
 
 #include "app/common/screenmodel.h"
+#include "data/database/livequery.h"
 #include "domain/entities/characterentity.h"
 
 #include <QVariantList>
 #include <qcoro/qcorotask.h>
 
-// The character sheet: the whole card read once when it opens (it does not follow later
-// changes), the character's lorebooks with their entry counts, and its actions: start a chat,
-// delete.
+// The character sheet: the whole card as it is stored (watched, so an edit made since it was
+// last shown, or while it is open, is what it shows), the character's lorebooks with their
+// entry counts, and its actions: start a chat, delete.
 class CharacterDetailModel : public ScreenModel {
     Q_OBJECT
     Q_PROPERTY(qint64 characterId READ characterId WRITE setCharacterId NOTIFY characterChanged)
@@ -36,9 +37,6 @@ public:
     QVariantList lorebooks() const { return m_lorebooks; }
     bool busy() const { return m_busy; }
 
-    // Shows this character (already read by the caller).
-    void setCharacter(const CharacterEntity& character);
-
     // "3 entries", "1 entry".
     Q_INVOKABLE static QString entryCountText(int count);
 
@@ -55,12 +53,14 @@ signals:
     void removed();
 
 private:
-    QCoro::Task<void> load(qint64 id);
+    void setCharacter(const CharacterEntity& character);
     QCoro::Task<void> loadLorebooks(qint64 characterId);
-    QCoro::Task<void> start(CharacterEntity character);
+    QCoro::Task<void> start(qint64 characterId);
     QCoro::Task<void> deleteCharacter(CharacterEntity character);
     void setBusy(bool busy);
 
+    qint64 m_watchedId = 0;
+    Watch<CharacterEntity> m_watch;
     CharacterEntity m_character;
     QVariantList m_lorebooks;
     bool m_busy = false;

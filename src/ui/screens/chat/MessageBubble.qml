@@ -226,11 +226,14 @@ Item {
                 // Over the content, not under it: the selectable text takes the press for
                 // itself, and a handler below it would never see a long press or a drag on the
                 // words. The handlers only watch (a passive grab) until a long press or a
-                // sideways drag is theirs, so selecting still works.
+                // sideways drag is theirs, so selecting still works. Not while editing: the
+                // editor's field and its Save and Cancel lie under them then, and a press the
+                // tap handler takes never reaches the buttons.
                 Item {
                     anchors.fill: parent
                     anchors.margins: -frame.padding
                     z: 1
+                    enabled: !bubble.editing
 
                     TapHandler {
                         objectName: "forkPressHandler"
