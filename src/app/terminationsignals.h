@@ -11,17 +11,14 @@ class QSocketNotifier;
 // loop, so that the app can end them as a normal quit instead of dying where it stands. A signal
 // handler may do almost nothing safely: it writes the signal's number into a socket pair, and a
 // notifier on the other end emits received(). One instance at a time per process; the handlers
-// that were there before come back when it goes.
+// that were there before come back when it goes. While another instance has them, a new one
+// does nothing.
 class TerminationSignals : public QObject {
     Q_OBJECT
 
 public:
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
-
-    // False when the handlers could not be installed (another instance has them, say): the
-    // signals then end the process as they would without this.
-    bool installed() const { return m_notifier != nullptr; }
 
 signals:
     void received(int signalNumber);
