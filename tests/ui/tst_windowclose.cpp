@@ -2,6 +2,7 @@
 // leaves the screen as its back arrow would, so the text is stored first; an editor with
 // unsaved changes asks before the window goes. Run on the real app and its database, the
 // signals sent for real: to this process, and to the app started as a user starts it.
+#include "../app/failingsecurestorage.h"
 #include "app/appcontext.h"
 #include "core/utils/blockingwait.h"
 #include "data/database/appdatabase.h"
@@ -47,6 +48,7 @@ private slots:
     void endingKeepsTypedText_data();
     void endingKeepsTypedText();
     void closingWithNothingToSaveClosesAtOnce();
+    void anUnreadKeyIsNeverSavedOnTheWayOut();
     void closingAsksBeforeDiscardingChanges();
     void aSignalEndsTheRunningAppAsAQuit_data();
     void aSignalEndsTheRunningAppAsAQuit();
@@ -120,6 +122,32 @@ void TestWindowClose::closingWithNothingToSaveClosesAtOnce()
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
     app.window()->close();
     QVERIFY(!app.window()->isVisible());
+}
+
+void TestWindowClose::anUnreadKeyIsNeverSavedOnTheWayOut()
+{
+    QTemporaryDir documents;
+    LoomwellApplication app(documents.path());
+    auto storage = std::make_unique<FailingSecureStorage>();
+    FailingSecureStorage* refusing = storage.get();
+    AppContext::Platform platform;
+    platform.secureStorage = std::move(storage);
+    app.setPlatform(std::move(platform));
+    QVERIFY(OnboardedStart::start(app, QStringLiteral("/settings/api")));
+    QQuickWindow* window = app.window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // The screen says it could not load, with a retry that reads again; no form to save.
+    QTRY_VERIFY(findByName(currentScreen(window), QStringLiteral("apiRetry")));
+    QTest::qWait(400);
+    clickNamed(window, currentScreen(window), QStringLiteral("apiRetry"));
+    QTRY_COMPARE(refusing->calls(), 2);
+    QVERIFY(!findByName(currentScreen(window), QStringLiteral("modelField"))
+                 ->property("visible")
+                 .toBool());
+    window->close();
+    QTRY_VERIFY(!window->isVisible());
+    QCOMPARE(refusing->calls(), 2);
 }
 
 void TestWindowClose::closingAsksBeforeDiscardingChanges()
