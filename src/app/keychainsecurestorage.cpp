@@ -2,6 +2,12 @@
 
 #include "core/errors/securestorageexception.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
@@ -32,6 +38,30 @@ template <typename Job> std::unique_ptr<Job, JobDeleter> makeJob(const QString& 
                                      .arg(static_cast<int>(job.error())));
 }
 
+// Whether the Secret Service holds the entry in a locked collection. A keyring that stays locked
+// (its unlock prompt cancelled or impossible) hides its items from a read, which then reports
+// "not found" exactly as for an entry that was never written; taking that for the empty value
+// would let the next save erase the real one. The search sees locked items without unlocking
+// them, so it tells the two apart and never prompts. No Secret Service (another backend, no
+// bus) answers false: there is nothing locked to find.
+QCoro::Task<bool> lockedEntryExists(const QString& service, const QString& key)
+{
+    QDBusMessage search = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+        QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    // The attributes under which QtKeychain files an entry, sent as a{ss}.
+    static const bool registered = (qDBusRegisterMetaType<QMap<QString, QString>>(), true);
+    Q_UNUSED(registered);
+    const QMap<QString, QString> attributes { { QStringLiteral("server"), service },
+        { QStringLiteral("user"), key } };
+    search << QVariant::fromValue(attributes);
+    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(search));
+    if (!watcher.isFinished())
+        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = watcher;
+    co_return !reply.isError() && !reply.argumentAt<1>().isEmpty();
+}
+
 } // namespace
 
 KeychainSecureStorage::KeychainSecureStorage(QString service)
@@ -45,8 +75,15 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
     job->setKey(key);
     job->start();
     co_await qCoro(job.get(), &QKeychain::Job::finished);
-    if (job->error() == QKeychain::EntryNotFound)
+    if (job->error() == QKeychain::EntryNotFound) {
+        if (co_await lockedEntryExists(m_service, key)) {
+            throw SecureStorageException(
+                QStringLiteral("The keyring that holds the secure entry \"%1\" is locked; unlock "
+                               "it and try again.")
+                    .arg(key));
+        }
         co_return std::nullopt;
+    }
     if (job->error() != QKeychain::NoError)
         fail("read", key, *job);
     co_return job->textData();

@@ -12,7 +12,13 @@ Item {
         anchors.fill: parent
     }
 
+    // Before the window closes: see RouteHost.leaveAll.
+    function leaveAll(done, ending) {
+        routes.leaveAll(done, ending);
+    }
+
     RouteHost {
+        id: routes
         anchors.fill: parent
     }
 

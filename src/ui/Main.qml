@@ -15,7 +15,33 @@ Window {
     title: "Loomwell"
     color: Theme.scaffoldBg
 
+    // Set once every page has been left, so the close that follows goes through.
+    property bool pagesLeft: false
+    // The app ends without the user (a logout): pages save, but nobody is asked anything.
+    property bool ending: false
+
+    // Closing the window leaves the pages as their back arrows would: typed text is saved first,
+    // and an editor with unsaved changes asks, the window staying open if the user stays.
+    onClosing: close => {
+        if (root.pagesLeft || !content.item || typeof content.item.leaveAll !== "function")
+            return;
+        // Pages with nothing to do let go at once, and this close goes through; the others
+        // close the window again once they are done (a close from inside this one would be
+        // ignored).
+        let waiting = false;
+        content.item.leaveAll(() => {
+            if (root.pagesLeft)
+                return;
+            root.pagesLeft = true;
+            if (waiting)
+                root.close();
+        }, root.ending);
+        waiting = true;
+        close.accepted = root.pagesLeft;
+    }
+
     Loader {
+        id: content
         anchors.fill: parent
         sourceComponent: App.databaseReady ? homeComponent : databaseErrorComponent
     }

@@ -18,11 +18,16 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 
+#include <utility>
+
 namespace {
 
 const Logger logger("Startup");
 
 constexpr int dailySnapshotDelayMs = 30 * 1000;
+
+// How long a signal's end waits for the pages to save; a logout does not wait for ever.
+constexpr int endingGraceMs = 5 * 1000;
 
 // As Main.qml's minimum; a saved size is never restored smaller.
 constexpr QSize minimumWindowSize(360, 560);
@@ -65,6 +70,11 @@ LoomwellApplication::LoomwellApplication(const QString& documentsDirectory, QObj
         m_navigation.goHome();
         m_navigation.setHomeTabIndex(Navigation::chatListTab);
     });
+    connect(&m_terminationSignals, &TerminationSignals::received, this,
+        &LoomwellApplication::endOnSignal);
+    m_endingGrace.setSingleShot(true);
+    m_endingGrace.setInterval(endingGraceMs);
+    connect(&m_endingGrace, &QTimer::timeout, this, [] { QCoreApplication::exit(0); });
     m_snapshotTimer.setInterval(60 * 60 * 1000);
     connect(&m_snapshotTimer, &QTimer::timeout, this, &LoomwellApplication::takeDailySnapshotIfDue);
 }
@@ -143,6 +153,8 @@ bool LoomwellApplication::start(const QString& location)
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     if (!location.isEmpty() && location != QLatin1String("/"))
         m_navigation.push(location);
+    if (std::exchange(m_endWhenShown, false))
+        QTimer::singleShot(0, this, &LoomwellApplication::endOnSignal);
     return true;
 }
 
@@ -258,6 +270,29 @@ void LoomwellApplication::takeDailySnapshotIfDue()
             }
         },
         [store] { store.prune(); });
+}
+
+void LoomwellApplication::endOnSignal()
+{
+    QQuickWindow* shown = window();
+    if (!shown && !m_ending) {
+        // Still starting: the window is closed once it is up, from the main loop.
+        m_endWhenShown = true;
+        return;
+    }
+    if (m_ending || !shown || !shown->isVisible()) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    logger.info(QStringLiteral("Ending on a signal: closing the window"));
+    m_ending = true;
+    shown->setProperty("ending", true);
+    connect(shown, &QWindow::visibleChanged, &m_endingGrace, [this](bool visible) {
+        if (!visible)
+            m_endingGrace.stop();
+    });
+    m_endingGrace.start();
+    shown->close();
 }
 
 void LoomwellApplication::restoreSnapshot(const QString& snapshotId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/appcontext.h"
+#include "app/terminationsignals.h"
 #include "appbridge.h"
 #include "core/constants/loomwellthemeid.h"
 #include "core/platform/securestorage.h"
@@ -66,6 +67,10 @@ private:
     // Once a day while the app is used: at start when the newest snapshot is older than a
     // day, and on a timer for a session that stays open.
     void takeDailySnapshotIfDue();
+    // SIGTERM or SIGINT: the window closes as if the user closed it (its pages save what was
+    // typed, nobody is asked), and the app quits as usual. A second signal, or a page that keeps
+    // the window open past a grace period, ends it at once.
+    void endOnSignal();
 
     QString m_databasePath;
     Theme m_theme;
@@ -78,6 +83,10 @@ private:
     // closed or replaced.
     std::unique_ptr<SearchService> m_search;
     QTimer m_snapshotTimer;
+    TerminationSignals m_terminationSignals;
+    QTimer m_endingGrace;
+    bool m_ending = false;
+    bool m_endWhenShown = false;
     // The window's place and the home tab, kept for the next start.
     std::unique_ptr<WindowStateKeeper> m_windowState;
     // Last, so the views go before the objects they bind to.

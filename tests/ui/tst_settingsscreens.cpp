@@ -32,6 +32,8 @@ private slots:
     void screensStoreWhatTheyShowAndShowItAfterARestart();
     void themePickerAndSyntaxColoursTakeEffectAtOnce();
     void supportSheetOpensFromTheHub();
+    void tappingOutsideTheFieldsSavesTheText_data();
+    void tappingOutsideTheFieldsSavesTheText();
 
 private:
     void startApp();
@@ -299,6 +301,45 @@ void TestSettingsScreens::supportSheetOpensFromTheHub()
     click(QStringLiteral("settingsCredits"));
     QTRY_VERIFY(currentScreen() && currentScreen()->objectName() == "creditsScreen");
     QVERIFY(item("harborLampAuthor"));
+    m_app->navigation().pop();
+    settle();
+}
+
+void TestSettingsScreens::tappingOutsideTheFieldsSavesTheText_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("summary") << "/settings/summary"
+                             << "summarySettingsScreen"
+                             << "summary";
+    QTest::newRow("ghostwriting") << "/settings/ghostwriting"
+                                  << "ghostwritingSettingsScreen"
+                                  << "ghostwriting";
+}
+
+void TestSettingsScreens::tappingOutsideTheFieldsSavesTheText()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, screen);
+    QFETCH(QString, prefix);
+    const auto storedModel = [this, &prefix] {
+        return prefix == QLatin1String("summary") ? stored().summaryModel()
+                                                  : stored().ghostwritingModel();
+    };
+    open(location, screen);
+    const QString typed = prefix + QStringLiteral("-tapped-model");
+    typeInto(prefix + QStringLiteral("ModelField"), typed);
+    // From one field to the other the text waits.
+    click(prefix + QStringLiteral("PromptField"));
+    QTest::qWait(300);
+    QVERIFY(storedModel() != typed);
+    // A tap on the card's title, outside both fields, saves it.
+    QQuickItem* card = item(prefix + QStringLiteral("ModelCard"));
+    QTest::mouseClick(m_app->window(), Qt::LeftButton, {},
+        card->mapToScene(QPointF(card->width() / 2, 20)).toPoint());
+    QTRY_COMPARE(storedModel(), typed);
+    QCOMPARE(currentScreen()->objectName(), screen);
     m_app->navigation().pop();
     settle();
 }

@@ -151,18 +151,22 @@ QCoro::Task<void> ApiPresetsNotifier::deletePreset(QString id)
 
 QCoro::Task<QString> ApiPresetsNotifier::loadPresetApiKey(QString id)
 {
+    try {
+        co_return co_await readPresetApiKey(std::move(id));
+    } catch (...) {
+        logger.warning(QStringLiteral("Failed to read the key of a saved API configuration: ")
+            + currentExceptionMessage());
+    }
+    co_return QString();
+}
+
+QCoro::Task<QString> ApiPresetsNotifier::readPresetApiKey(QString id)
+{
     co_await waitForLoad();
     const auto found = std::find_if(m_state.cbegin(), m_state.cend(),
         [&id](const ApiPresetData& preset) { return preset.id == id; });
     if (found == m_state.cend())
         co_return QString();
-    const QString storageKey = found->apiKeyStorageKey;
-    std::optional<QString> key;
-    try {
-        key = co_await m_storage.read(storageKey);
-    } catch (...) {
-        logger.warning(QStringLiteral("Failed to read the key of a saved API configuration: ")
-            + currentExceptionMessage());
-    }
+    const std::optional<QString> key = co_await m_storage.read(found->apiKeyStorageKey);
     co_return key.value_or(QString());
 }

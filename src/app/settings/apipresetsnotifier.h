@@ -30,6 +30,9 @@ public:
     QCoro::Task<void> deletePreset(QString id);
     // The configuration's key; "" when there is none or the store fails.
     QCoro::Task<QString> loadPresetApiKey(QString id);
+    // The configuration's key, "" when there is none; a store that cannot read it (a locked
+    // keyring) throws, so that a caller never takes the failure for an empty key.
+    QCoro::Task<QString> readPresetApiKey(QString id);
 
 signals:
     void changed();

@@ -369,7 +369,20 @@ QCoro::Task<void> ApiSettingsModel::runApply(QString id)
 {
     QPointer<ApiSettingsModel> self(this);
     AppContext* context = this->context();
-    const QString key = co_await context->apiPresetsNotifier().loadPresetApiKey(id);
+    QString key;
+    try {
+        key = co_await context->apiPresetsNotifier().readPresetApiKey(id);
+    } catch (...) {
+        // An unread key must not stand in the form as an empty one: leaving would store it
+        // over the active key. The form stays as it was.
+        logger.warning(QStringLiteral("Could not read the key of a saved configuration: ")
+            + ErrorDescription::describe(std::current_exception()));
+        if (self)
+            self->raiseNotice(QStringLiteral("Could not load the configuration: the system's "
+                                             "secret store (keyring) is missing or locked."),
+                NoticeCenter::Tone::Failure);
+        co_return;
+    }
     if (!self)
         co_return;
     const auto& presets = context->apiPresetsNotifier().state();

@@ -75,6 +75,24 @@ StackView {
             openLocation(kind, location);
     }
 
+    // Leaves every page, the top one first, as its back arrow would (each saves what it must, or
+    // asks), then runs `done`; not when a page stays (the user chose to, or its save failed).
+    function leaveAll(done, ending) {
+        const leaveFrom = index => {
+            if (index < 0) {
+                done();
+                return;
+            }
+            const page = host.get(index, StackView.DontLoad);
+            const screen = page ? page.screenItem : null;
+            if (screen && typeof screen.leave === "function")
+                screen.leave(() => leaveFrom(index - 1), ending);
+            else
+                leaveFrom(index - 1);
+        };
+        leaveFrom(host.depth - 1);
+    }
+
     function report() {
         Navigation.reportStack(host.depth, host.currentItem ? host.currentItem.match.location : "/");
     }

@@ -373,6 +373,12 @@ void TestSettingsScreenModels::lockedSecretStoreKeepsTheTypedKeyAndSaysSo()
     QTRY_COMPARE(model.status(), ScreenModel::Status::Error);
     QCOMPARE(model.error().value("title").toString(), QStringLiteral("Secret Store Unavailable"));
     QVERIFY(!model.populated());
+    // A key that was not read is never written back (a cancelled unlock, say): leaving only
+    // leaves.
+    QSignalSpy leftUnread(&model, &ApiSettingsModel::readyToLeave);
+    model.saveAndLeave();
+    QTRY_COMPARE(leftUnread.size(), 1);
+    QCOMPARE(static_cast<FailingSecureStorage&>(app.secureStorage()).calls(), 1);
 
     // A key that reads but cannot be written (a keyring locked meanwhile): saving says so and
     // keeps the typed key in the form; nothing is stored in the clear instead.

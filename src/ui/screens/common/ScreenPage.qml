@@ -37,9 +37,13 @@ FocusScope {
     property Component loadingPlaceholder: ShimmerListLoading {}
     // What stands in when it failed, in place of the error state with its retry.
     property Component errorPlaceholder: null
-    // Runs before the page closes by its back arrow or the back key: called with a function
-    // that closes the page, which it calls once the page may go (after saving, say).
+    // Runs before the page closes by its back arrow, the back key or the window closing: called
+    // with a function that lets the page go, which it calls once the page may go (after saving,
+    // say), and whether the app is ending without the user (a logout), when there is nobody to
+    // ask. A guard that waits for its view model keeps the function in `pendingLeave` and calls
+    // finishLeaving() when the model is done.
     property var leaveGuard: null
+    property var pendingLeave: null
     // How far the window's notices keep from the bottom while this page shows.
     property real noticeInset: 0
     // The sheets, dialogs and menus this page opens, by name, each with the function that
@@ -126,10 +130,24 @@ FocusScope {
     function goBack() {
         if (typeof backAction === "function")
             backAction()
-        else if (typeof leaveGuard === "function")
-            leaveGuard(() => Navigation.pop())
         else
-            Navigation.pop()
+            leave(() => Navigation.pop(), false)
+    }
+
+    // Does what leaving the page needs (saving, asking), then runs `done`; never when the
+    // user chose to stay or the save failed.
+    function leave(done, ending) {
+        if (typeof leaveGuard === "function")
+            leaveGuard(done, ending)
+        else
+            done()
+    }
+
+    function finishLeaving() {
+        const done = pendingLeave
+        pendingLeave = null
+        if (typeof done === "function")
+            done()
     }
 
     // Opens one of `surfaces`; false when the page has no such surface.

@@ -27,8 +27,9 @@ ScreenPage {
     loadingPlaceholder: ShimmerListLoading {
         rowCount: 5
     }
-    leaveGuard: close => {
-        if (!editor.dirty) {
+    // Ending without the user (a logout), there is nobody to ask.
+    leaveGuard: (close, ending) => {
+        if (!editor.dirty || ending) {
             close()
             return
         }

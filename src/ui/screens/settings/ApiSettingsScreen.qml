@@ -16,7 +16,7 @@ ScreenPage {
     viewModel: ApiSettingsModel {
         id: api
         onModelsFetched: modelPicker.openWith(api.fetchedModels, api.model)
-        onReadyToLeave: Navigation.pop()
+        onReadyToLeave: screen.finishLeaving()
     }
     loadingPlaceholder: Item {
         ProgressRing {
@@ -60,7 +60,10 @@ ScreenPage {
             Layout.fillHeight: true
         }
     }
-    leaveGuard: close => api.saveAndLeave()
+    leaveGuard: close => {
+        screen.pendingLeave = close
+        api.saveAndLeave()
+    }
     surfaces: ({
             "save-configuration": () => saveDialog.openEmpty(),
             "model-picker": () => modelPicker.openWith(["gpt-4o", "gpt-4o-mini", "o3-mini"], "gpt-4o")

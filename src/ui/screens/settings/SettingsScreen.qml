@@ -35,6 +35,18 @@ ScreenPage {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
+        // A press on the page outside the fields and controls takes the focus from the field
+        // that has it, which is what saves a lazily saved text.
+        MouseArea {
+            objectName: "settingsBackground"
+            width: flick.width
+            height: Math.max(flick.contentHeight, flick.height)
+            onPressed: mouse => {
+                forceActiveFocus()
+                mouse.accepted = false
+            }
+        }
+
         ColumnLayout {
             id: column
             x: 16

@@ -22,7 +22,10 @@ SettingsScreen {
     loadingRows: 3
     viewModel: SettingsTextModel {
         id: text
-        onReadyToLeave: Navigation.pop()
+        onReadyToLeave: screen.finishLeaving()
     }
-    leaveGuard: close => text.saveAndLeave()
+    leaveGuard: close => {
+        screen.pendingLeave = close
+        text.saveAndLeave()
+    }
 }
