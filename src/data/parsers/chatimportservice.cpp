@@ -114,6 +114,9 @@ QCoro::Task<std::optional<ChatParseResult>> ChatImportService::pickAndParseFile(
 
 std::unique_ptr<MappedTextFile> ChatImportService::readFile(const QString& path)
 {
+    // Before the name is judged: a device or a FIFO is no chat file, whatever it is called.
+    if (const auto refusal = ImportFileGuard::notRegularMessage(path))
+        throw ChatImportException(*refusal);
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
@@ -121,10 +124,10 @@ std::unique_ptr<MappedTextFile> ChatImportService::readFile(const QString& path)
         throw ChatImportException(
             QStringLiteral("Unsupported file type: .%1 (expected .jsonl)").arg(extension));
     }
-    ImportFileGuard::throwIfFileTooLarge<ChatImportException>(
+    ImportFileGuard::throwIfNotImportable<ChatImportException>(
         QString::fromLatin1(ImportLimits::chatLabel), path, ImportLimits::chatBytes);
     try {
-        return std::make_unique<MappedTextFile>(path);
+        return std::make_unique<MappedTextFile>(path, ImportLimits::chatBytes);
     } catch (const std::exception& error) {
         logger.error(QStringLiteral("Error reading JSONL file"), error);
         throw ChatImportException(QStringLiteral("Could not read the selected file"));
