@@ -1,4 +1,5 @@
 #include "app/appcontext.h"
+#include "core/errors/errordescription.h"
 #include "core/errors/lorebookimportexception.h"
 #include "data/database/appdatabase.h"
 #include "data/database/statement.h"
@@ -8,8 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
 
 using BlockingWait::wait;
 using ImportTest::fixture;
@@ -41,6 +45,9 @@ private slots:
     void storesAStandAloneBookInTheScreensRanges();
     void guardsTheSize();
     void failedStoreLeavesNothing();
+    void fullOrReadOnlyLibrarySaysSo_data();
+    void fullOrReadOnlyLibrarySaysSo();
+    void realFullDiskSaysSo();
 
 private:
     struct Outcome {
@@ -270,6 +277,76 @@ void TestLorebookImport::failedStoreLeavesNothing()
     QVERIFY(outcome.error.contains(QStringLiteral("refused")));
     QCOMPARE(rows(QStringLiteral("lorebooks")), 0);
     QCOMPARE(rows(QStringLiteral("lorebook_entries")), 0);
+}
+
+// An import onto a full disk, or into a library that cannot be written, says so, and the
+// lorebooks already stored stay as they were.
+void TestLorebookImport::fullOrReadOnlyLibrarySaysSo_data()
+{
+    QTest::addColumn<QString>("pragma");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("full disk") << "PRAGMA max_page_count = %1"
+                               << "Not enough disk space to save: free some space and try again.";
+    QTest::newRow("read-only library")
+        << "PRAGMA query_only = ON"
+        << "Cannot save: the disk or folder is read-only. Make it writable and try again.";
+}
+
+void TestLorebookImport::fullOrReadOnlyLibrarySaysSo()
+{
+    QFETCH(QString, pragma);
+    QFETCH(QString, message);
+    QVERIFY(importBytes(manyEntries(3)).id);
+    TestDatabase::runNow(m_app->database(), [pragma](Connection& c) {
+        const qint64 pages = c.selectValue(QStringLiteral("PRAGMA page_count")).toLongLong();
+        c.execute(pragma.arg(pages));
+    });
+
+    // Many entries: more than the pages the file has left.
+    try {
+        wait(m_app->lorebookImportService().importFromPath(ImportTest::writeFile(
+            m_dir.filePath(QStringLiteral("big-%1.json").arg(m_run)), manyEntries(2000))));
+        QFAIL("the import went through");
+    } catch (const std::exception& error) {
+        QCOMPARE(ErrorDescription::userMessage(error), message);
+    }
+    TestDatabase::runNow(m_app->database(), [](Connection& c) {
+        c.execute(QStringLiteral("PRAGMA query_only = OFF"));
+        c.execute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    });
+    QCOMPARE(rows(QStringLiteral("lorebooks")), 1);
+    QCOMPARE(rows(QStringLiteral("lorebook_entries")), 3);
+}
+
+// The same on a real disk that fills up: a small memory file system of its own, where the
+// test may mount one.
+void TestLorebookImport::realFullDiskSaysSo()
+{
+    QTemporaryDir mountPoint;
+    const QByteArray point = QFile::encodeName(mountPoint.path());
+    if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=4m") != 0)
+        QSKIP("cannot mount a small file system here");
+    const auto unmount = qScopeGuard([&point] { ::umount(point.constData()); });
+    const QDir disk(mountPoint.path());
+    m_app = std::make_unique<AppContext>(
+        std::make_unique<AppDatabase>(disk.filePath(QStringLiteral("library.db"))));
+    QVERIFY(importBytes(manyEntries(3)).id);
+    const QString book = ImportTest::writeFile(
+        m_dir.filePath(QStringLiteral("big-%1.json").arg(m_run)), manyEntries(2000));
+    // What is left of the disk goes to another file.
+    QFile filler(disk.filePath(QStringLiteral("filler")));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) { }
+    filler.close();
+
+    const Outcome outcome = importPath(book);
+    QVERIFY(!outcome.id);
+    QCOMPARE(ErrorDescription::userMessage(LorebookImportException(outcome.error)),
+        QStringLiteral("Not enough disk space to save: free some space and try again."));
+    QCOMPARE(rows(QStringLiteral("lorebooks")), 1);
+    QCOMPARE(rows(QStringLiteral("lorebook_entries")), 3);
+    m_app.reset();
 }
 
 QTEST_GUILESS_MAIN(TestLorebookImport)

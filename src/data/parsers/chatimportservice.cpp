@@ -3,6 +3,7 @@
 #include "chatjsonlparser.h"
 #include "core/constants/importlimits.h"
 #include "core/errors/chatimportexception.h"
+#include "core/errors/storagefault.h"
 #include "core/platform/filepicker.h"
 #include "core/utils/htmlsanitizer.h"
 #include "core/utils/importfileguard.h"
@@ -219,6 +220,9 @@ QCoro::Task<qint64> ChatImportService::store(
     } catch (const std::exception& error) {
         if (!preparing) {
             logger.error(QStringLiteral("Failed to persist imported chat"), error);
+            // A full disk says so: the user can do something about it.
+            if (const auto fault = StorageFaults::of(error))
+                throw ChatImportException(StorageFaults::message(*fault));
             throw ChatImportException(QStringLiteral("Failed to save the imported chat"));
         }
     }
