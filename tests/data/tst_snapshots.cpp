@@ -330,13 +330,16 @@ void TestSnapshots::fullDiskSaysSo()
     };
     wait(database->run(insert));
 
+    // What is left of the disk goes to another file, but for room enough for the small files
+    // a snapshot begins with, not for a copy of the library.
+    const QString reserve = QDir(mountPoint.path()).filePath(QStringLiteral("reserve"));
+    writeFile(reserve, QByteArray(256 * 1024, 'r'));
     QFile filler(QDir(mountPoint.path()).filePath(QStringLiteral("filler")));
-    QVERIFY(filler.open(QIODevice::WriteOnly));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray block(4096, 'f');
-    while (filler.write(block) == block.size() && filler.flush()) { }
-    // Room for the log's next pages, not for a copy of the library.
-    filler.resize(filler.size() - 256 * 1024);
+    while (filler.write(block) == block.size()) { }
     filler.close();
+    QVERIFY(QFile::remove(reserve));
 
     const SnapshotStore store(path);
     try {

@@ -335,9 +335,9 @@ void TestLorebookImport::realFullDiskSaysSo()
         m_dir.filePath(QStringLiteral("big-%1.json").arg(m_run)), manyEntries(2000));
     // What is left of the disk goes to another file.
     QFile filler(disk.filePath(QStringLiteral("filler")));
-    QVERIFY(filler.open(QIODevice::WriteOnly));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray block(4096, 'f');
-    while (filler.write(block) == block.size() && filler.flush()) { }
+    while (filler.write(block) == block.size()) { }
     filler.close();
 
     const Outcome outcome = importPath(book);
