@@ -1,4 +1,5 @@
 #include "core/utils/blockingwait.h"
+#include "core/utils/classifyerror.h"
 #include "data/database/appdatabase.h"
 #include "data/database/connection.h"
 #include "data/database/schema.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <sys/mount.h>
 #include <thread>
 
 using BlockingWait::wait;
@@ -84,6 +86,7 @@ private slots:
     void upgradeKeepsTheOldFile();
     void retention_data();
     void retention();
+    void fullDiskSaysSo();
 
 private:
     void exec(const QString& sql, const QVariantList& arguments = {});
@@ -420,6 +423,54 @@ void TestSnapshots::retention()
     QStringList actual = SnapshotStore::retained(newestFirst, now);
     std::sort(actual.begin(), actual.end(), [](auto& a, auto& b) { return a.toInt() < b.toInt(); });
     QCOMPARE(actual, expected);
+}
+
+// A snapshot that does not fit on the disk says so, leaves no half snapshot behind, and the
+// library stays as it was. The disk is a small memory file system of its own, where the test
+// may mount one.
+void TestSnapshots::fullDiskSaysSo()
+{
+    QTemporaryDir mountPoint;
+    const QByteArray point = QFile::encodeName(mountPoint.path());
+    if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=2m") != 0)
+        QSKIP("cannot mount a small file system here");
+    const auto unmount = qScopeGuard([&point] { ::umount(point.constData()); });
+    const QString path = QDir(mountPoint.path()).filePath(QStringLiteral("loomwell.db"));
+    auto database = std::make_unique<AppDatabase>(path);
+    auto insert = [](Connection& c) {
+        c.execute(QStringLiteral("INSERT INTO characters (name, description, created_at, "
+                                 "imported_at) VALUES ('Maren', ?, 0, 0)"),
+            { QString(400000, QLatin1Char('x')) });
+    };
+    wait(database->run(insert));
+
+    // What is left of the disk goes to another file, but for room enough for the small files
+    // a snapshot begins with, not for a copy of the library.
+    const QString reserve = QDir(mountPoint.path()).filePath(QStringLiteral("reserve"));
+    writeFile(reserve, QByteArray(256 * 1024, 'r'));
+    QFile filler(QDir(mountPoint.path()).filePath(QStringLiteral("filler")));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) { }
+    filler.close();
+    QVERIFY(QFile::remove(reserve));
+
+    const SnapshotStore store(path);
+    try {
+        wait(store.takeOn(*database, QStringLiteral("By hand")));
+        QFAIL("the snapshot went through");
+    } catch (const std::exception& error) {
+        QCOMPARE(classifyError(error).message,
+            QStringLiteral("Not enough disk space to save: free some space and try again."));
+    }
+    QVERIFY(store.list().isEmpty());
+    auto count = [](Connection& c) {
+        return c.selectValue(QStringLiteral("SELECT count(*) FROM characters")).toLongLong();
+    };
+    const qint64 characters = wait(database->run(count));
+
+    QCOMPARE(characters, 1);
+    database.reset();
 }
 
 QTEST_GUILESS_MAIN(TestSnapshots)

@@ -89,6 +89,8 @@ private slots:
     void failures_data();
     void failures();
     void storingFailureKeepsTheStoreConsistent();
+    void fullOrReadOnlyLibrarySaysSo_data();
+    void fullOrReadOnlyLibrarySaysSo();
     void overlappingSendsKeepTheirPlaces();
     void regenerateIntoANewAlternative();
     void regenerateWithoutAssistantMessage();
@@ -494,6 +496,52 @@ void TestChatService::storingFailureKeepsTheStoreConsistent()
     const qint64 alternatives
         = f.store.run([](Connection& c) { return TestDatabase::count(c, "message_alternatives"); });
     QCOMPARE(alternatives, 0);
+}
+
+// The database may not grow (a full disk) or not be written at all: the send fails with the
+// message that says so, and what the chat held stays as it was.
+void TestChatService::fullOrReadOnlyLibrarySaysSo_data()
+{
+    QTest::addColumn<QString>("pragma");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("full disk") << "PRAGMA max_page_count = %1"
+                               << "Disk Full"
+                               << "Not enough disk space to save: free some space and try again.";
+    QTest::newRow("read-only library")
+        << "PRAGMA query_only = ON"
+        << "Cannot Save"
+        << "Cannot save: the disk or folder is read-only. Make it writable and try again.";
+}
+
+void TestChatService::fullOrReadOnlyLibrarySaysSo()
+{
+    QFETCH(QString, pragma);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    GenerationFixture f;
+    f.server.enqueue(streamOf({ { "Hello" } }));
+    wait(drain(f.service.sendMessage(std::make_shared<CancelToken>(), f.inputs(), "Hi")));
+    const QStringList before = f.rows();
+    QCOMPARE(before.size(), 2);
+    f.store.run([pragma](Connection& c) {
+        const qint64 pages = c.selectValue(QStringLiteral("PRAGMA page_count")).toLongLong();
+        c.execute(pragma.arg(pages));
+    });
+
+    // Long enough to need pages the file does not have.
+    const QString text = QString(200000, QLatin1Char('x'));
+    const StreamOutcome outcome
+        = wait(drain(f.service.sendMessage(std::make_shared<CancelToken>(), f.inputs(), text)));
+
+    QCOMPARE(outcome.events.last(), "error " + message);
+    QCOMPARE(classifyError(outcome.error).title, title);
+    QCOMPARE(classifyError(outcome.error).message, message);
+    f.store.run([](Connection& c) {
+        c.execute(QStringLiteral("PRAGMA query_only = OFF"));
+        c.execute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    });
+    QCOMPARE(f.rows(), before);
 }
 
 // The chat screen refuses a second send while one runs; should one slip through, both turns

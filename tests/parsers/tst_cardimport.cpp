@@ -304,6 +304,11 @@ void TestCardImport::readsBookEntries()
          "secondary_keys":[" s ",""]},
         {"keys":["k"], "position":4, "enabled":0},
         {"keys":["k"], "position":"before_an", "enabled":"false"},
+        {"key":["w"], "keysecondary":["ws"], "disable":true, "order":7, "position":1,
+         "caseSensitive":true},
+        {"keys":["card"], "key":["wi"], "secondary_keys":["cs"], "keysecondary":["ws"],
+         "enabled":true, "disable":true, "insertion_order":3, "order":9},
+        {"key":[], "disable":false, "content":"no keys under either name"},
         "not an object"
       ]}}})"));
     QVERIFY(parsed && parsed->characterBook);
@@ -312,7 +317,7 @@ void TestCardImport::readsBookEntries()
     QCOMPARE(book.tokenBudget, 1234);
     QCOMPARE(book.recursiveScanning, true);
     QCOMPARE(book.name, QString());
-    QCOMPARE(book.entries.size(), 4);
+    QCOMPARE(book.entries.size(), 6);
     QCOMPARE(book.entries[0].content, QStringLiteral("kept constant"));
     QCOMPARE(book.entries[0].name, QStringLiteral("from comment"));
     QCOMPARE(book.entries[0].position, QStringLiteral("after_char"));
@@ -332,6 +337,19 @@ void TestCardImport::readsBookEntries()
     QCOMPARE(book.entries[2].isEnabled, false);
     QCOMPARE(book.entries[3].position, QStringLiteral("before_an"));
     QCOMPARE(book.entries[3].isEnabled, false);
+    // World-info names read into the same fields; the card's names win where both are given.
+    const ParsedBookEntry& worldInfo = book.entries[4];
+    QCOMPARE(worldInfo.keys, QStringList { "w" });
+    QCOMPARE(worldInfo.secondaryKeys, QStringList { "ws" });
+    QCOMPARE(worldInfo.isEnabled, false);
+    QCOMPARE(worldInfo.insertionOrder, 7);
+    QCOMPARE(worldInfo.position, QStringLiteral("after_char"));
+    QCOMPARE(worldInfo.caseSensitive, true);
+    const ParsedBookEntry& both = book.entries[5];
+    QCOMPARE(both.keys, QStringList { "card" });
+    QCOMPARE(both.secondaryKeys, QStringList { "cs" });
+    QCOMPARE(both.isEnabled, true);
+    QCOMPARE(both.insertionOrder, 3);
 }
 
 void TestCardImport::readsAlternateGreetings()

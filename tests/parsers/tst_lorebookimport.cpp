@@ -1,4 +1,5 @@
 #include "app/appcontext.h"
+#include "core/errors/errordescription.h"
 #include "core/errors/lorebookimportexception.h"
 #include "data/database/appdatabase.h"
 #include "data/database/statement.h"
@@ -8,8 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
 
 using BlockingWait::wait;
 using ImportTest::fixture;
@@ -41,6 +45,9 @@ private slots:
     void storesAStandAloneBookInTheScreensRanges();
     void guardsTheSize();
     void failedStoreLeavesNothing();
+    void fullOrReadOnlyLibrarySaysSo_data();
+    void fullOrReadOnlyLibrarySaysSo();
+    void realFullDiskSaysSo();
 
 private:
     struct Outcome {
@@ -87,45 +94,60 @@ qint64 TestLorebookImport::rows(const QString& table)
     return ImportTest::rows(m_app->database(), table);
 }
 
-// `names` are the stored entries' names in order; `error` the exact message of a refused file.
+// World-info files keep an entry's fields under their own names (`key`, `keysecondary`,
+// `disable`, `order`, a numeric `position`) and the book without a name. `entry` is the index
+// of the stored entry whose fields are checked; `summary` is its name, keys, enabled flag,
+// insertion order, position and constant flag.
 void TestLorebookImport::importsRealFiles_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QStringList>("names");
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("bookName");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QVariantList>("summary");
 
-    // World-info files name their keys `key`, not `keys`: only constant entries survive.
-    const QString none = QStringLiteral("No valid lorebook entries found in the file.");
-    QTest::newRow("st_Eldoria") << "lorebooks/st_Eldoria.json" << QStringList() << none;
+    const QStringList eldoria { "eldoria", "wood", "forest", "magical forest" };
+    QTest::newRow("st_Eldoria") << "lorebooks/st_Eldoria.json"
+                                << "st_Eldoria" << 4 << 0
+                                << QVariantList { "eldoria", eldoria, true, 100, "before_char",
+                                       false };
     QTest::newRow("st_Eldoria old format")
-        << "lorebooks/st_Eldoria_old-format_2023-07_to_2024-09.json" << QStringList() << none;
-    // Keyed "0" to "15": the order of the file, not the text order of the keys.
+        << "lorebooks/st_Eldoria_old-format_2023-07_to_2024-09.json"
+        << "st_Eldoria_old-format_2023-07_to_2024-09" << 4 << 3
+        << QVariantList { "", QStringList { "power", "magic", "ability" }, true, 100, "before_char",
+               false };
+    // Keyed "0" to "15", stored in that order; position 4 (in the chat at a depth) comes after
+    // the character.
     QTest::newRow("nini_Eldoria") << "lorebooks/nini_Eldoria_16entries_cjk.json"
-                                  << QStringList { "TavernDB-ACU-PersonsHeader",
-                                         "TavernDB-ACU-ImportantPersonsIndex",
-                                         "TavernDB-ACU-OutlineTable",
-                                         "TavernDB-ACU-ReadableDataTable",
-                                         "TavernDB-ACU-WrapperStart", "TavernDB-ACU-WrapperEnd" }
-                                  << QString();
+                                  << "nini_Eldoria_16entries_cjk" << 16 << 5
+                                  << QVariantList { QStringLiteral("重要人物条目1"),
+                                         QStringList { "Seraphina" }, true, 99983, "after_char",
+                                         false };
+    QTest::newRow("nini_Eldoria constant")
+        << "lorebooks/nini_Eldoria_16entries_cjk.json"
+        << "nini_Eldoria_16entries_cjk" << 16 << 4
+        << QVariantList { "TavernDB-ACU-PersonsHeader",
+               QStringList { "TavernDB-ACU-PersonsHeader-Key" }, true, 99982, "after_char", true };
 }
 
 void TestLorebookImport::importsRealFiles()
 {
     QFETCH(QString, file);
-    QFETCH(QStringList, names);
-    QFETCH(QString, error);
+    QFETCH(QString, bookName);
+    QFETCH(int, entries);
+    QFETCH(int, entry);
+    QFETCH(QVariantList, summary);
     if (!QFileInfo::exists(fixture(file)))
         QSKIP("the shared fixtures are not here");
     const Outcome outcome = importPath(fixture(file));
-    QCOMPARE(outcome.error, error);
-    if (!error.isEmpty()) {
-        QCOMPARE(rows(QStringLiteral("lorebooks")), 0);
-        return;
-    }
-    QStringList stored;
-    for (const auto& entry : wait(m_app->lorebookRepository().getEntriesForLorebook(*outcome.id)))
-        stored.append(entry.name());
-    QCOMPARE(stored, names);
+    QCOMPARE(outcome.error, QString());
+    QCOMPARE(wait(m_app->lorebookRepository().getLorebookById(*outcome.id))->name(), bookName);
+    const auto stored = wait(m_app->lorebookRepository().getEntriesForLorebook(*outcome.id));
+    QCOMPARE(stored.size(), entries);
+    const auto& checked = stored.at(entry);
+    QCOMPARE((QVariantList { checked.name(), checked.keys(), checked.isEnabled(),
+                 checked.insertionOrder(), checked.position(), checked.constant() }),
+        summary);
 }
 
 // `contents` are the stored entries' contents in order; `error` the message of a refused file,
@@ -221,8 +243,10 @@ void TestLorebookImport::storesAStandAloneBookInTheScreensRanges()
     };
     const QList<QVariantList> stored = TestDatabase::runNow(m_app->database(), read);
     QCOMPARE(stored.size(), 2);
+    // A book without a name is named after its file.
     QCOMPARE(stored[0],
-        (QVariantList { "Imported Lorebook", qint64(2), qint64(2500), qint64(0), qint64(4) }));
+        (QVariantList {
+            QStringLiteral("book-%1").arg(m_run), qint64(2), qint64(2500), qint64(0), qint64(4) }));
     // Brought into the ranges the lorebook screens offer.
     QCOMPARE(stored[1], (QVariantList { "Odd", qint64(1), qint64(10000), qint64(1), qint64(4) }));
 }
@@ -253,6 +277,76 @@ void TestLorebookImport::failedStoreLeavesNothing()
     QVERIFY(outcome.error.contains(QStringLiteral("refused")));
     QCOMPARE(rows(QStringLiteral("lorebooks")), 0);
     QCOMPARE(rows(QStringLiteral("lorebook_entries")), 0);
+}
+
+// An import onto a full disk, or into a library that cannot be written, says so, and the
+// lorebooks already stored stay as they were.
+void TestLorebookImport::fullOrReadOnlyLibrarySaysSo_data()
+{
+    QTest::addColumn<QString>("pragma");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("full disk") << "PRAGMA max_page_count = %1"
+                               << "Not enough disk space to save: free some space and try again.";
+    QTest::newRow("read-only library")
+        << "PRAGMA query_only = ON"
+        << "Cannot save: the disk or folder is read-only. Make it writable and try again.";
+}
+
+void TestLorebookImport::fullOrReadOnlyLibrarySaysSo()
+{
+    QFETCH(QString, pragma);
+    QFETCH(QString, message);
+    QVERIFY(importBytes(manyEntries(3)).id);
+    TestDatabase::runNow(m_app->database(), [pragma](Connection& c) {
+        const qint64 pages = c.selectValue(QStringLiteral("PRAGMA page_count")).toLongLong();
+        c.execute(pragma.arg(pages));
+    });
+
+    // Many entries: more than the pages the file has left.
+    try {
+        wait(m_app->lorebookImportService().importFromPath(ImportTest::writeFile(
+            m_dir.filePath(QStringLiteral("big-%1.json").arg(m_run)), manyEntries(2000))));
+        QFAIL("the import went through");
+    } catch (const std::exception& error) {
+        QCOMPARE(ErrorDescription::userMessage(error), message);
+    }
+    TestDatabase::runNow(m_app->database(), [](Connection& c) {
+        c.execute(QStringLiteral("PRAGMA query_only = OFF"));
+        c.execute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    });
+    QCOMPARE(rows(QStringLiteral("lorebooks")), 1);
+    QCOMPARE(rows(QStringLiteral("lorebook_entries")), 3);
+}
+
+// The same on a real disk that fills up: a small memory file system of its own, where the
+// test may mount one.
+void TestLorebookImport::realFullDiskSaysSo()
+{
+    QTemporaryDir mountPoint;
+    const QByteArray point = QFile::encodeName(mountPoint.path());
+    if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=4m") != 0)
+        QSKIP("cannot mount a small file system here");
+    const auto unmount = qScopeGuard([&point] { ::umount(point.constData()); });
+    const QDir disk(mountPoint.path());
+    m_app = std::make_unique<AppContext>(
+        std::make_unique<AppDatabase>(disk.filePath(QStringLiteral("library.db"))));
+    QVERIFY(importBytes(manyEntries(3)).id);
+    const QString book = ImportTest::writeFile(
+        m_dir.filePath(QStringLiteral("big-%1.json").arg(m_run)), manyEntries(2000));
+    // What is left of the disk goes to another file.
+    QFile filler(disk.filePath(QStringLiteral("filler")));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) { }
+    filler.close();
+
+    const Outcome outcome = importPath(book);
+    QVERIFY(!outcome.id);
+    QCOMPARE(ErrorDescription::userMessage(LorebookImportException(outcome.error)),
+        QStringLiteral("Not enough disk space to save: free some space and try again."));
+    QCOMPARE(rows(QStringLiteral("lorebooks")), 1);
+    QCOMPARE(rows(QStringLiteral("lorebook_entries")), 3);
+    m_app.reset();
 }
 
 QTEST_GUILESS_MAIN(TestLorebookImport)

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +37,8 @@ private slots:
     void searchesPastABrokenIndex_data();
     void searchesPastABrokenIndex();
     void reportsEveryFile();
+    void refusesWhatIsNotAFile_data();
+    void refusesWhatIsNotAFile();
     void guardsSettings();
     void startsAChat();
     void inspectsAChat();
@@ -61,6 +65,9 @@ private:
     QString write(const QString& name, const QByteArray& bytes);
 
     QTemporaryDir m_dir;
+    // The tool's address space, capped where a runaway read must fail fast instead of filling
+    // the machine's memory.
+    bool m_capMemory = false;
 };
 
 TestCli::Run TestCli::cli(const QStringList& arguments, const QProcessEnvironment& environment)
@@ -82,6 +89,12 @@ TestCli::Run TestCli::run(const QStringList& arguments, const QProcessEnvironmen
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (m_capMemory) {
+        process.setChildProcessModifier([] {
+            const rlimit limit { rlim_t(4) << 30, rlim_t(4) << 30 };
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+    }
     QEventLoop loop;
     connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
@@ -201,6 +214,37 @@ void TestCli::reportsEveryFile()
     QVERIFY(run.lines[2].startsWith("imported " + book + ": lorebook "));
     QCOMPARE(run.lines[3], "failed " + preset + ": No prompt blocks found in the preset.");
     QCOMPARE(run.lines[4], "failed " + chat + ": a chat needs --character ID");
+}
+
+void TestCli::refusesWhatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("options");
+    for (const char* kind : { "device", "fifo", "folder" }) {
+        QTest::addRow("%s", kind) << QString::fromLatin1(kind) << QStringList();
+        QTest::addRow("%s as a chat", kind)
+            << QString::fromLatin1(kind) << QStringList { "--character", "1" };
+    }
+}
+
+void TestCli::refusesWhatIsNotAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, options);
+    QString path = QStringLiteral("/dev/zero");
+    if (kind == QLatin1String("fifo")) {
+        path = m_dir.filePath(QStringLiteral("pipe.jsonl"));
+        QVERIFY(
+            QFileInfo::exists(path) || ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (kind == QLatin1String("folder")) {
+        path = m_dir.filePath(QStringLiteral("folder.json"));
+        QVERIFY(QDir().mkpath(path));
+    }
+    m_capMemory = true;
+    const Run refused = cli(QStringList { "import" } + options + QStringList { path });
+    m_capMemory = false;
+    QCOMPARE(refused.lines, QStringList { "failed " + path + ": Not a regular file: " + path });
+    QCOMPARE(refused.code, 1);
 }
 
 void TestCli::guardsSettings()

@@ -24,10 +24,10 @@ namespace LibraryFileImport {
 
 namespace {
 
-// The size guard's refusal, plain: its text form is "Exception: " and the message.
-class PresetTooLarge : public NamedException {
+// The import guard's refusal, plain: its text form is "Exception: " and the message.
+class PresetRefused : public NamedException {
 public:
-    explicit PresetTooLarge(QString message)
+    explicit PresetRefused(QString message)
         : NamedException("Exception", std::move(message))
     {
     }
@@ -37,16 +37,30 @@ public:
 
 Kind detect(const QString& path)
 {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.peek(8) == QByteArray("\x89PNG\r\n\x1a\n", 8))
+    // Only a regular file is opened (a FIFO would block the open, a device never end); what is
+    // not one is refused by the importer it goes to.
+    QFile file;
+    bool opened = false;
+    try {
+        opened = !ImportFileGuard::notRegularMessage(path)
+            && !ImportFileGuard::openRegular(file, path);
+    } catch (const std::exception&) {
+        opened = false;
+    }
+    if (opened && file.peek(8) == QByteArray("\x89PNG\r\n\x1a\n", 8))
         return Kind::Card;
     if (path.endsWith(QLatin1String(".jsonl"), Qt::CaseInsensitive))
         return Kind::Chat;
     // One JSON object for the whole file: a card, a lorebook or a preset. Anything else is read
     // as a chat file (one object per line). The guard keeps a huge file out of memory.
-    if (ImportFileGuard::fileSize(path) > ImportLimits::lorebookBytes)
+    if (!opened)
+        return Kind::Card;
+    if (file.size() > ImportLimits::lorebookBytes)
         return Kind::Chat;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QByteArray head = ImportFileGuard::readAtMost(file, ImportLimits::lorebookBytes);
+    if (head.size() > ImportLimits::lorebookBytes)
+        return Kind::Chat;
+    const QJsonDocument document = QJsonDocument::fromJson(head);
     if (!document.isObject()) {
         // Not one JSON object: a chat file, unless the name says card (whose importer then
         // reports what is wrong with it).
@@ -72,10 +86,10 @@ Kind detect(const QString& path)
 
 StImportResult readPreset(const QString& path)
 {
-    ImportFileGuard::throwIfFileTooLarge<PresetTooLarge>(
-        QString::fromLatin1(ImportLimits::presetLabel), path, ImportLimits::presetBytes);
     return StImportService().parsePreset(
-        TextFileReader::readUtf8(path), QFileInfo(path).fileName());
+        TextFileReader::readUtf8<PresetRefused>(
+            QString::fromLatin1(ImportLimits::presetLabel), path, ImportLimits::presetBytes),
+        QFileInfo(path).fileName());
 }
 
 SystemPromptEntity importedPrompt(

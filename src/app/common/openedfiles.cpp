@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/common/libraryfileimport.h"
 #include "app/common/noticecenter.h"
+#include "core/utils/importfileguard.h"
 #include "core/utils/logger.h"
 
 #include <QDir>
@@ -78,7 +79,8 @@ QCoro::Task<void> OpenedFiles::importQueued()
             const QString& path = batch.at(i);
             LibraryFileImport::Outcome outcome { .path = path };
             if (!QFileInfo(path).isFile()) {
-                outcome.text = QStringLiteral("File not found");
+                outcome.text = ImportFileGuard::notRegularMessage(path).value_or(
+                    QStringLiteral("File not found"));
                 outcomes.append(outcome);
                 continue;
             }

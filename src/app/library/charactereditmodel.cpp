@@ -1,8 +1,10 @@
 #include "app/library/charactereditmodel.h"
 
 #include "app/appcontext.h"
+#include "core/constants/importlimits.h"
 #include "core/errors/errordescription.h"
 #include "core/platform/filepicker.h"
+#include "core/utils/importfileguard.h"
 #include "domain/repositories/characterrepository.h"
 
 #include <QDateTime>
@@ -315,6 +317,12 @@ QCoro::Task<void> CharacterEditModel::pick()
 
 void CharacterEditModel::useAvatarFile(const QString& path)
 {
+    // A folder, a device or a FIFO picked as the picture is refused before it is opened.
+    if (const auto refusal = ImportFileGuard::refusal(
+            QString::fromLatin1(ImportLimits::avatarLabel), path, ImportLimits::avatarBytes)) {
+        raiseNotice(*refusal, NoticeCenter::Tone::Failure);
+        return;
+    }
     const std::optional<QString> copy = copyAvatar(path);
     if (!copy)
         return;
@@ -342,8 +350,26 @@ std::optional<QString> CharacterEditModel::copyAvatar(const QString& path) const
     QString target = folder.filePath(QStringLiteral("avatar_%1%2").arg(stamp).arg(extension));
     while (QFile::exists(target))
         target = folder.filePath(QStringLiteral("avatar_%1%2").arg(++stamp).arg(extension));
-    if (!QFile::copy(path, target) || !QFile::exists(target)) {
-        qCWarning(editorLog) << "Failed to copy avatar" << path;
+    // Read under the guard rather than copied: the limit holds for what is read, whatever the
+    // file claimed when it was checked.
+    ImportFileGuard::GuardedRead read;
+    try {
+        read = ImportFileGuard::read(
+            QString::fromLatin1(ImportLimits::avatarLabel), path, ImportLimits::avatarBytes);
+    } catch (const std::exception& error) {
+        qCWarning(editorLog) << "Failed to copy avatar" << path << error.what();
+        return std::nullopt;
+    }
+    if (read.refusal) {
+        qCWarning(editorLog) << "Failed to copy avatar" << *read.refusal;
+        return std::nullopt;
+    }
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || file.write(read.bytes) != read.bytes.size() || !file.flush()) {
+        qCWarning(editorLog) << "Failed to copy avatar" << path << file.errorString();
+        file.close();
+        file.remove();
         return std::nullopt;
     }
     return target;

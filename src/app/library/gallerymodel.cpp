@@ -3,6 +3,8 @@
 #include "app/appcontext.h"
 #include "app/common/libraryfileimport.h"
 #include "core/errors/characterimportexception.h"
+#include "core/errors/errordescription.h"
+#include "core/errors/storagefault.h"
 #include "data/parsers/characterimportservice.h"
 #include "domain/repositories/characterrepository.h"
 
@@ -204,8 +206,11 @@ QString GalleryModel::importFailureText(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const CharacterImportException& failure) {
-        return failure.message() == noFileSelected ? QString() : failure.message();
+        return failure.message() == noFileSelected ? QString()
+                                                   : ErrorDescription::userMessage(failure);
     } catch (const std::exception& failure) {
+        if (const auto fault = StorageFaults::of(failure))
+            return StorageFaults::message(*fault);
         return QStringLiteral("Import failed: ") + QString::fromUtf8(failure.what());
     } catch (...) {
         return QStringLiteral("Import failed: unknown error");

@@ -118,7 +118,7 @@ QCoro::Task<void> LorebooksModel::runImport()
         // Closing the file dialog is the user's choice, not a failure to report; the import
         // service tells it apart only by this message.
         if (error.message() != QLatin1String("No file selected"))
-            failure = error.message();
+            failure = ErrorDescription::userMessage(error);
     } catch (...) {
         failure = QStringLiteral("Import failed: ")
             + ErrorDescription::describe(std::current_exception());

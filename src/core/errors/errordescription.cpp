@@ -1,6 +1,7 @@
 #include "errordescription.h"
 
 #include "namedexception.h"
+#include "storagefault.h"
 
 QString ErrorDescription::describe(const std::exception_ptr& error)
 {
@@ -9,6 +10,8 @@ QString ErrorDescription::describe(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& exception) {
+        if (const auto fault = StorageFaults::of(exception))
+            return StorageFaults::message(*fault);
         return QString::fromUtf8(exception.what());
     } catch (...) {
         return QStringLiteral("Unknown error");
@@ -17,6 +20,8 @@ QString ErrorDescription::describe(const std::exception_ptr& error)
 
 QString ErrorDescription::userMessage(const std::exception& error)
 {
+    if (const auto fault = StorageFaults::of(error))
+        return StorageFaults::message(*fault);
     if (const auto* named = dynamic_cast<const NamedException*>(&error))
         return named->message();
     const QString text = QString::fromUtf8(error.what());

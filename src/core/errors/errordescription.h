@@ -6,7 +6,8 @@
 
 // The text an error is reported by inside a generation or a summary run: a Failure's kind name
 // (its message stays on the Failure), a state error with its "Bad state: " prefix, otherwise
-// what() of the exception.
+// what() of the exception. A full disk or a library that cannot be written reads as its own
+// message (StorageFaults) wherever it surfaces.
 namespace ErrorDescription {
 
 QString describe(const std::exception_ptr& error);

@@ -2,6 +2,7 @@
 
 #include "core/errors/failure.h"
 #include "core/errors/securestorageexception.h"
+#include "core/errors/storagefault.h"
 
 #include <QStringList>
 
@@ -44,6 +45,14 @@ ErrorInfo tooManyRequests(const QString& advice)
 {
     return { ErrorIcon::Timer, QStringLiteral("Too Many Requests"),
         QStringLiteral("The API provider is asking you to slow down. ") + advice, true };
+}
+
+ErrorInfo storageFault(StorageFault fault)
+{
+    const QString message = StorageFaults::message(fault);
+    if (fault == StorageFault::DiskFull)
+        return { ErrorIcon::Storage, QStringLiteral("Disk Full"), message, true };
+    return { ErrorIcon::Lock, QStringLiteral("Cannot Save"), message, true };
 }
 
 ErrorInfo classifyFailure(const Failure& failure)
@@ -112,11 +121,17 @@ ErrorInfo classifyError(const std::exception& error)
                            "again."),
             true };
     }
+    // By the database's and the system's own codes first; the text is the last resort.
+    if (const auto fault = StorageFaults::of(error))
+        return storageFault(*fault);
     return classifyError(QString::fromUtf8(error.what()));
 }
 
 ErrorInfo classifyError(const QString& errorText)
 {
+    // First: a path in the text (a snapshot's folder, a file name) may hold any word below.
+    if (const auto fault = StorageFaults::ofText(errorText))
+        return storageFault(*fault);
     const QString lower = errorText.toLower();
     // A model that answered with nothing (EmptyReplyException) may well answer on a second try.
     if (lower.contains(QStringLiteral("the model returned an empty reply"))) {

@@ -12,6 +12,8 @@ enum class ErrorIcon {
     CloudOff,
     Shield,
     ErrorOutline,
+    Storage,
+    Lock,
 };
 
 // What the user sees for an error: an icon, a title, a message, and whether a screen may offer

@@ -17,6 +17,10 @@ QString errorIconName(ErrorIcon icon)
         return QStringLiteral("cloud_off");
     case ErrorIcon::Shield:
         return QStringLiteral("shield");
+    case ErrorIcon::Storage:
+        return QStringLiteral("sd_card_alert");
+    case ErrorIcon::Lock:
+        return QStringLiteral("lock");
     case ErrorIcon::ErrorOutline:
         break;
     }

@@ -51,15 +51,18 @@ QString CharacterImportService::fileExtension(const QString& path)
 
 QCoro::Task<qint64> CharacterImportService::importFromPath(QString path)
 {
+    // Before the name is judged: a device or a FIFO is no card, whatever it is called.
+    if (const auto refusal = ImportFileGuard::notRegularMessage(path))
+        throw CharacterImportException(*refusal);
     const QString extension = fileExtension(path);
     if (extension == QLatin1String(".png")) {
-        ImportFileGuard::throwIfFileTooLarge<CharacterImportException>(
+        ImportFileGuard::throwIfNotImportable<CharacterImportException>(
             QString::fromLatin1(ImportLimits::characterPngLabel), path,
             ImportLimits::characterPngBytes);
         co_return co_await importFromPng(path);
     }
     if (extension == QLatin1String(".json")) {
-        ImportFileGuard::throwIfFileTooLarge<CharacterImportException>(
+        ImportFileGuard::throwIfNotImportable<CharacterImportException>(
             QString::fromLatin1(ImportLimits::characterJsonLabel), path,
             ImportLimits::characterJsonBytes);
         co_return co_await importFromJsonFile(path);
@@ -70,7 +73,10 @@ QCoro::Task<qint64> CharacterImportService::importFromPath(QString path)
 
 QCoro::Task<qint64> CharacterImportService::importFromPng(QString path)
 {
-    const std::optional<QString> json = PngMetadataReader::extractCharacterJson(path);
+    // Read once: the avatar is these very bytes, not a second read of a file that may have
+    // changed meanwhile.
+    const QByteArray bytes = PngMetadataReader::readCardFile(path);
+    const std::optional<QString> json = PngMetadataReader::extractCharacterJson(bytes, path);
     if (!json) {
         throw CharacterImportException(
             QStringLiteral("No character data found in PNG. Make sure the file is a valid "
@@ -80,7 +86,7 @@ QCoro::Task<qint64> CharacterImportService::importFromPng(QString path)
     if (!result)
         throw CharacterImportException(QStringLiteral("Failed to parse character data from PNG"));
     validateCharacterBook(result->characterBook);
-    const std::optional<QString> avatar = saveAvatarFromFile(path);
+    const std::optional<QString> avatar = saveAvatar(bytes, QStringLiteral(".png"));
     co_return co_await persistCharacter(std::move(*result), avatar);
 }
 
@@ -88,7 +94,11 @@ QCoro::Task<qint64> CharacterImportService::importFromJsonFile(QString path)
 {
     std::optional<CharacterParseResult> result;
     try {
-        result = CharacterV2Parser::parseV2(TextFileReader::readUtf8(path));
+        result = CharacterV2Parser::parseV2(TextFileReader::readUtf8<CharacterImportException>(
+            QString::fromLatin1(ImportLimits::characterJsonLabel), path,
+            ImportLimits::characterJsonBytes));
+    } catch (const CharacterImportException&) {
+        throw;
     } catch (const std::exception& error) {
         logger.error(QStringLiteral("Error reading JSON file"), error);
         throw CharacterImportException(
@@ -180,18 +190,20 @@ QString CharacterImportService::newAvatarPath(const QString& extension) const
 
 std::optional<QString> CharacterImportService::saveAvatarFromFile(const QString& path) const
 {
-    const QString destination = newAvatarPath(QStringLiteral(".png"));
-    if (!QFile::copy(path, destination)) {
-        logger.error(QStringLiteral("Failed to save avatar"),
-            QStringLiteral("could not copy %1 to %2").arg(path, destination));
+    // Under the card image's guard: a device or a FIFO named as the avatar is never copied.
+    ImportFileGuard::GuardedRead read;
+    try {
+        read = ImportFileGuard::read(QString::fromLatin1(ImportLimits::characterPngLabel), path,
+            ImportLimits::characterPngBytes);
+    } catch (const std::exception& error) {
+        logger.error(QStringLiteral("Failed to save avatar"), error);
         return std::nullopt;
     }
-    if (!QFileInfo::exists(destination)) {
-        logger.error(
-            QStringLiteral("Avatar file copy succeeded but destination not found: ") + destination);
+    if (read.refusal) {
+        logger.error(QStringLiteral("Failed to save avatar"), *read.refusal);
         return std::nullopt;
     }
-    return destination;
+    return saveAvatar(read.bytes, QStringLiteral(".png"));
 }
 
 std::optional<QString> CharacterImportService::saveAvatarFromAsset(const QString& assetPath) const
@@ -201,14 +213,25 @@ std::optional<QString> CharacterImportService::saveAvatarFromAsset(const QString
         logger.error(QStringLiteral("Failed to save avatar from asset"), asset.errorString());
         return std::nullopt;
     }
-    const QByteArray bytes = asset.readAll();
-    const QString destination
-        = newAvatarPath(QLatin1Char('.') + QFileInfo(assetPath).suffix().toLower());
+    return saveAvatar(asset.readAll(), QLatin1Char('.') + QFileInfo(assetPath).suffix().toLower());
+}
+
+std::optional<QString> CharacterImportService::saveAvatar(
+    const QByteArray& bytes, const QString& extension) const
+{
+    const QString destination = newAvatarPath(extension);
     QFile file(destination);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-        || file.write(bytes) != bytes.size()) {
-        logger.error(QStringLiteral("Failed to save avatar from asset"), file.errorString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size()
+        || !file.flush()) {
+        logger.error(QStringLiteral("Failed to save avatar"), file.errorString());
+        file.close();
         file.remove();
+        return std::nullopt;
+    }
+    file.close();
+    if (!QFileInfo::exists(destination)) {
+        logger.error(
+            QStringLiteral("Avatar file copy succeeded but destination not found: ") + destination);
         return std::nullopt;
     }
     return destination;

@@ -44,6 +44,8 @@ private:
         CharacterParseResult result, std::optional<QString> avatarPath);
     std::optional<QString> saveAvatarFromFile(const QString& path) const;
     std::optional<QString> saveAvatarFromAsset(const QString& assetPath) const;
+    // Writes `bytes` to a new avatar file; nothing when it cannot be written.
+    std::optional<QString> saveAvatar(const QByteArray& bytes, const QString& extension) const;
     // A file name in the avatars folder that no other avatar has; creates the folder.
     QString newAvatarPath(const QString& extension) const;
 

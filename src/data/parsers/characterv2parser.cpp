@@ -28,6 +28,20 @@ bool isWhole(const QJsonValue& value)
     return std::isfinite(number) && number == std::trunc(number);
 }
 
+bool given(const QJsonValue& value)
+{
+    return !value.isNull() && !value.isUndefined();
+}
+
+// World-info files, the lorebook files most tools save, name some entry fields differently
+// from a card's book (`key` for `keys`, `order` for `insertion_order`...). The card's name
+// wins when an entry carries both.
+QJsonValue either(const QJsonObject& map, const char* cardName, const char* worldInfoName)
+{
+    const QJsonValue value = map.value(key(cardName));
+    return given(value) ? value : map.value(key(worldInfoName));
+}
+
 qint64 truncated(double number)
 {
     // Clamped first: converting a double outside the 64-bit range is undefined.
@@ -91,6 +105,9 @@ QString CharacterV2Parser::string(const QJsonObject& map, const QString& name)
     return toText(map.value(name)).value_or(QString());
 }
 
+// A number is a world-info place: 0 is before the character's description, 1 after it, and the
+// rest (around the author's note, beside the examples, at a depth in the chat) all come after
+// the description too, so they land on the later of the two places entries have here.
 QString CharacterV2Parser::position(const QJsonValue& value)
 {
     if (value.isString())
@@ -189,13 +206,15 @@ ParsedBookEntry CharacterV2Parser::parseBookEntry(const QJsonObject& map)
     ParsedBookEntry entry;
     entry.name = toText(map.value(key("name")))
                      .value_or(toText(map.value(key("comment"))).value_or(QString()));
-    entry.keys = toTextList(map.value(key("keys")));
-    entry.secondaryKeys = toTextList(map.value(key("secondary_keys")));
+    entry.keys = toTextList(either(map, "keys", "key"));
+    entry.secondaryKeys = toTextList(either(map, "secondary_keys", "keysecondary"));
     entry.content = string(map, key("content"));
-    entry.isEnabled = toBool(map.value(key("enabled")), true);
-    entry.insertionOrder = toInt(map.value(key("insertion_order")), 100);
+    const QJsonValue enabled = map.value(key("enabled"));
+    entry.isEnabled
+        = given(enabled) ? toBool(enabled, true) : !toBool(map.value(key("disable")), false);
+    entry.insertionOrder = toInt(either(map, "insertion_order", "order"), 100);
     entry.priority = toInt(map.value(key("priority")), 10);
-    entry.caseSensitive = toBool(map.value(key("case_sensitive")), false);
+    entry.caseSensitive = toBool(either(map, "case_sensitive", "caseSensitive"), false);
     entry.selective = toBool(map.value(key("selective")), false);
     entry.constant = toBool(map.value(key("constant")), false);
     entry.position = position(map.value(key("position")));

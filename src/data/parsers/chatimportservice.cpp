@@ -3,6 +3,7 @@
 #include "chatjsonlparser.h"
 #include "core/constants/importlimits.h"
 #include "core/errors/chatimportexception.h"
+#include "core/errors/storagefault.h"
 #include "core/platform/filepicker.h"
 #include "core/utils/htmlsanitizer.h"
 #include "core/utils/importfileguard.h"
@@ -114,6 +115,9 @@ QCoro::Task<std::optional<ChatParseResult>> ChatImportService::pickAndParseFile(
 
 std::unique_ptr<MappedTextFile> ChatImportService::readFile(const QString& path)
 {
+    // Before the name is judged: a device or a FIFO is no chat file, whatever it is called.
+    if (const auto refusal = ImportFileGuard::notRegularMessage(path))
+        throw ChatImportException(*refusal);
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
@@ -121,10 +125,10 @@ std::unique_ptr<MappedTextFile> ChatImportService::readFile(const QString& path)
         throw ChatImportException(
             QStringLiteral("Unsupported file type: .%1 (expected .jsonl)").arg(extension));
     }
-    ImportFileGuard::throwIfFileTooLarge<ChatImportException>(
+    ImportFileGuard::throwIfNotImportable<ChatImportException>(
         QString::fromLatin1(ImportLimits::chatLabel), path, ImportLimits::chatBytes);
     try {
-        return std::make_unique<MappedTextFile>(path);
+        return std::make_unique<MappedTextFile>(path, ImportLimits::chatBytes);
     } catch (const std::exception& error) {
         logger.error(QStringLiteral("Error reading JSONL file"), error);
         throw ChatImportException(QStringLiteral("Could not read the selected file"));
@@ -216,6 +220,9 @@ QCoro::Task<qint64> ChatImportService::store(
     } catch (const std::exception& error) {
         if (!preparing) {
             logger.error(QStringLiteral("Failed to persist imported chat"), error);
+            // A full disk says so: the user can do something about it.
+            if (const auto fault = StorageFaults::of(error))
+                throw ChatImportException(StorageFaults::message(*fault));
             throw ChatImportException(QStringLiteral("Failed to save the imported chat"));
         }
     }

@@ -10,6 +10,7 @@
 #include "parsedbookwriter.h"
 #include "textfilereader.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -40,17 +41,22 @@ QCoro::Task<qint64> LorebookImportService::pickAndImportLorebook()
 
 QCoro::Task<qint64> LorebookImportService::importFromPath(QString path)
 {
-    ImportFileGuard::throwIfFileTooLarge<LorebookImportException>(
-        QString::fromLatin1(ImportLimits::lorebookLabel), path, ImportLimits::lorebookBytes);
     QString text;
     try {
-        text = TextFileReader::readUtf8(path);
+        text = TextFileReader::readUtf8<LorebookImportException>(
+            QString::fromLatin1(ImportLimits::lorebookLabel), path, ImportLimits::lorebookBytes);
+    } catch (const LorebookImportException&) {
+        throw;
     } catch (const std::exception& error) {
         logger.error(QStringLiteral("Error reading lorebook JSON file"), error);
         throw LorebookImportException(
             QStringLiteral("Could not read file: ") + QString::fromUtf8(error.what()));
     }
-    co_return co_await persistLorebook(parseLorebook(text));
+    ParsedCharacterBook book = parseLorebook(text);
+    // A world-info file carries no name of its own: the user knows it by its file name.
+    if (book.name.isEmpty())
+        book.name = QFileInfo(path).completeBaseName();
+    co_return co_await persistLorebook(std::move(book));
 }
 
 ParsedCharacterBook LorebookImportService::parseLorebook(const QString& text)

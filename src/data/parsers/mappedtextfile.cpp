@@ -1,18 +1,23 @@
 #include "mappedtextfile.h"
 
+#include "core/utils/importfileguard.h"
 #include "textfilereader.h"
 
 #include <stdexcept>
 
-MappedTextFile::MappedTextFile(const QString& path)
-    : m_file(path)
+MappedTextFile::MappedTextFile(const QString& path, qint64 maxBytes)
 {
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(m_file.errorString().toStdString());
+    if (const auto refusal = ImportFileGuard::openRegular(m_file, path))
+        throw std::runtime_error(refusal->toStdString());
     const qint64 size = m_file.size();
+    if (size > maxBytes)
+        throw std::runtime_error("the file is larger than the import limit");
     const uchar* mapped = size > 0 ? m_file.map(0, size) : nullptr;
     if (!mapped) {
-        m_copy = TextFileReader::readUtf8Bytes(path);
+        m_copy = ImportFileGuard::readAtMost(m_file, maxBytes);
+        if (m_copy.size() > maxBytes)
+            throw std::runtime_error("the file is larger than the import limit");
+        m_copy = TextFileReader::normalizedUtf8(std::move(m_copy));
         m_text = m_copy;
         return;
     }

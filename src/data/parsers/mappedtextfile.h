@@ -16,8 +16,10 @@
 // outside its transaction.
 class MappedTextFile {
 public:
-    // Throws std::runtime_error with a plain reason, as TextFileReader does.
-    explicit MappedTextFile(const QString& path);
+    // Throws std::runtime_error with a plain reason, as TextFileReader does; also when the file
+    // is not a regular file or holds more than `maxBytes` once opened (callers check both
+    // before, for their own message: this only closes the gap to the open).
+    MappedTextFile(const QString& path, qint64 maxBytes);
     MappedTextFile(const MappedTextFile&) = delete;
     MappedTextFile& operator=(const MappedTextFile&) = delete;
 

@@ -2,8 +2,8 @@
 
 #include "core/constants/importlimits.h"
 #include "core/errors/parseexception.h"
+#include "core/utils/importfileguard.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -21,17 +21,24 @@ qint64 PngMetadataReader::maxInflatedBytes()
     return ImportLimits::characterPngBytes;
 }
 
-std::optional<QString> PngMetadataReader::extractCharacterJson(const QString& path)
+QByteArray PngMetadataReader::readCardFile(const QString& path)
 {
     if (!QFileInfo::exists(path))
         throw ParseException(QStringLiteral("File does not exist: ") + path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return ImportFileGuard::readOrThrow<ParseException>(
+            QString::fromLatin1(ImportLimits::characterPngLabel), path,
+            ImportLimits::characterPngBytes);
+    } catch (const ParseException&) {
+        throw;
+    } catch (const std::exception&) {
         throw ParseException(QStringLiteral("Failed to read file: ") + path);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ParseException(QStringLiteral("Failed to read file: ") + path);
-    return extractCharacterJson(bytes, path);
+    }
+}
+
+std::optional<QString> PngMetadataReader::extractCharacterJson(const QString& path)
+{
+    return extractCharacterJson(readCardFile(path), path);
 }
 
 std::optional<QString> PngMetadataReader::extractCharacterJson(

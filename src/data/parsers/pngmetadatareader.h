@@ -13,6 +13,9 @@ class PngMetadataReader {
 public:
     // The card JSON, or nothing when the file is a PNG without a card.
     static std::optional<QString> extractCharacterJson(const QString& path);
+    // A card file's bytes, read under the import guard (a regular file of at most the PNG card
+    // limit); throws ParseException with the refusal or the read failure.
+    static QByteArray readCardFile(const QString& path);
     // The same over bytes already in memory; `path` only names the file in messages.
     static std::optional<QString> extractCharacterJson(
         const QByteArray& bytes, const QString& path);

@@ -7,6 +7,7 @@
 #include "core/platform/instancechannel.h"
 #include "core/platform/securestorage.h"
 #include "core/utils/blockingwait.h"
+#include "core/utils/importfileguard.h"
 #include "data/database/appdatabase.h"
 #include "data/database/daos/settingsdao.h"
 #include "data/database/statement.h"
@@ -135,6 +136,9 @@ int CliRunner::dispatch(const QStringList& arguments)
 qint64 CliRunner::importOne(
     const QString& path, LibraryFileImport::Kind kind, std::optional<qint64> characterId)
 {
+    // Whatever its name says it is: a device or a FIFO is refused before anything else.
+    if (const auto refusal = ImportFileGuard::notRegularMessage(path))
+        throw std::runtime_error(refusal->toStdString());
     if (kind == LibraryFileImport::Kind::Chat) {
         if (!characterId)
             throw std::runtime_error("a chat needs --character ID");

@@ -77,6 +77,8 @@ private slots:
     void queryOutlivesTheGallery();
     void importsRealCardsThroughTheDialog_data();
     void importsRealCardsThroughTheDialog();
+    void importOntoAFullOrReadOnlyLibrarySaysSo_data();
+    void importOntoAFullOrReadOnlyLibrarySaysSo();
     void importReportsFailuresAndIgnoresCancel();
     void droppedFilesGetOneLineEach();
     void onlyLaterArrivalsAnimate();
@@ -228,6 +230,44 @@ void TestCharacterModels::importsRealCardsThroughTheDialog_data()
     for (const auto& row : rows)
         QTest::newRow(row.file) << QString::fromLatin1(row.file) << QString::fromUtf8(row.name)
                                 << row.entries << QString::fromUtf8(row.error);
+}
+
+// A card that needs pages the library may not take, or a library that cannot be written: the
+// notice says what to do, and the gallery stays as it was.
+void TestCharacterModels::importOntoAFullOrReadOnlyLibrarySaysSo_data()
+{
+    QTest::addColumn<QString>("pragma");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("full disk") << "PRAGMA max_page_count = %1"
+                               << "Not enough disk space to save: free some space and try again.";
+    QTest::newRow("read-only library")
+        << "PRAGMA query_only = ON"
+        << "Cannot save: the disk or folder is read-only. Make it writable and try again.";
+}
+
+void TestCharacterModels::importOntoAFullOrReadOnlyLibrarySaysSo()
+{
+    QFETCH(QString, pragma);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString card = ImportTest::writeFile(dir.filePath(QStringLiteral("long.json")),
+        R"({"name":"Long","description":")" + QByteArray(300000, 'x') + R"("})");
+    EngineStore store;
+    auto picker = std::make_unique<FakeFilePicker>();
+    picker->answer(card);
+    store.app().setFilePicker(std::move(picker));
+    GalleryModel gallery(&store.app());
+    QTRY_COMPARE(gallery.status(), ScreenModel::Status::Ready);
+    store.run([pragma](Connection& c) {
+        const qint64 pages = c.selectValue(QStringLiteral("PRAGMA page_count")).toLongLong();
+        c.execute(pragma.arg(pages));
+    });
+    QSignalSpy notices(&gallery, &ScreenModel::notice);
+    gallery.importCharacter();
+    QTRY_COMPARE(notices.size(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(), message);
+    QCOMPARE(notices.at(0).at(1).toInt(), int(NoticeCenter::Tone::Failure));
+    QVERIFY(BlockingWait::wait(store.app().characterRepository().getAllCharacters()).isEmpty());
 }
 
 void TestCharacterModels::importsRealCardsThroughTheDialog()

@@ -256,7 +256,9 @@ void TestOnboardingModel::aRetryAfterAFailureDoesNotRepeatWhatWasDone()
     QVERIFY2(
         notice.startsWith(QStringLiteral("Something went wrong during setup. Please try again.\n")),
         qPrintable(notice));
-    QVERIFY2(notice.contains(QStringLiteral("disk is full")), qPrintable(notice));
+    QVERIFY2(notice.endsWith(
+                 QStringLiteral("\nNot enough disk space to save: free some space and try again.")),
+        qPrintable(notice));
     QCOMPARE(notices[0][1].toInt(), int(NoticeCenter::Tone::Failure));
     QVERIFY(!stored(app).onboardingCompleted());
     QCOMPARE(stored(app).apiProviderId(), QStringLiteral("openrouter"));

@@ -3,13 +3,13 @@
 // and importing SillyTavern presets, real ones included.
 #include "../../domain/enginefixture.h"
 #include "../../parsers/importtestsupport.h"
+#include "app/common/libraryfileimport.h"
 #include "app/prompts/prebakedconfigvalues.h"
 #include "app/prompts/prebakedpromptconfigmodel.h"
 #include "app/prompts/stimportmodel.h"
 #include "app/prompts/systemprompteditmodel.h"
 #include "app/prompts/systempromptsmodel.h"
 #include "data/parsers/stimportservice.h"
-#include "data/parsers/textfilereader.h"
 #include "domain/repositories/systempromptrepository.h"
 #include "domain/services/prebaked_prompts/harborlampbuilder.h"
 #include "domain/services/prebaked_prompts/paprikabuilder.h"
@@ -392,8 +392,7 @@ void TestPromptModels::realPresetsAreImported()
     QTRY_VERIFY(!importer.picking());
     QCOMPARE(asked->filters(), QList { FileFilter::byExtensions({ QStringLiteral("json") }) });
 
-    const StImportResult parsed
-        = StImportService().parsePreset(TextFileReader::readUtf8(file), QFileInfo(file).fileName());
+    const StImportResult parsed = LibraryFileImport::readPreset(file);
     QCOMPARE(importer.fileName(), QFileInfo(file).fileName());
     QCOMPARE(importer.proposedName(), parsed.name);
     QCOMPARE(importer.preHistory(), parsed.preHistory);

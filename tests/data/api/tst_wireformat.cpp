@@ -1,6 +1,10 @@
 #include "core/errors/appexception.h"
+#include "core/errors/characterimportexception.h"
+#include "core/errors/databaseexception.h"
 #include "core/errors/emptyreplyexception.h"
+#include "core/errors/errordescription.h"
 #include "core/errors/failure.h"
+#include "core/errors/lorebookimportexception.h"
 #include "core/utils/blockingwait.h"
 #include "core/utils/classifyerror.h"
 #include "data/api/models/chatcompletionchunk.h"
@@ -14,6 +18,8 @@
 #include <QTest>
 
 #include <functional>
+#include <sqlite3.h>
+#include <system_error>
 
 using BlockingWait::wait;
 using MakeError = std::function<std::exception_ptr()>;
@@ -581,6 +587,31 @@ void TestWireFormat::classifyErrors_data()
         << "The model returned an empty reply. Try again, or check the model name and max tokens "
            "in Settings."
         << true;
+    // A full disk and a library that cannot be written, by code and by text, before any word a
+    // path might hold ("401" in a snapshot's folder name).
+    const QString diskFull
+        = QStringLiteral("Not enough disk space to save: free some space and try again.");
+    const QString readOnly = QStringLiteral(
+        "Cannot save: the disk or folder is read-only. Make it writable and try again.");
+    const auto thrown = [](auto e) { return MakeError([e] { return error(e); }); };
+    QTest::newRow("database full")
+        << thrown(DatabaseException(SQLITE_FULL, SQLITE_FULL, "database or disk is full"))
+        << ErrorIcon::Storage << "Disk Full" << diskFull << true;
+    QTest::newRow("database read-only") << thrown(DatabaseException(
+        SQLITE_READONLY, SQLITE_READONLY_DBMOVED, "attempt to write a readonly database"))
+                                        << ErrorIcon::Lock << "Cannot Save" << readOnly << true;
+    QTest::newRow("file write, no space") << thrown(std::system_error(
+        ENOSPC, std::generic_category(), "Cannot write /snapshots/20270103-401/manifest.json.tmp"))
+                                          << ErrorIcon::Storage << "Disk Full" << diskFull << true;
+    QTest::newRow("file write, read-only file system")
+        << text("Cannot write /x/manifest.json.tmp: Read-only file system") << ErrorIcon::Lock
+        << "Cannot Save" << readOnly << true;
+    QTest::newRow("import over a full disk")
+        << thrown(CharacterImportException("Database error: database or disk is full"))
+        << ErrorIcon::Storage << "Disk Full" << diskFull << true;
+    QTest::newRow("a denied read is not a read-only library")
+        << thrown(LorebookImportException("Could not read file: Permission denied"))
+        << ErrorIcon::ErrorOutline << "Something Went Wrong" << generic << true;
     QTest::newRow("not a std::exception")
         << MakeError([] { return std::make_exception_ptr(42); }) << ErrorIcon::ErrorOutline
         << "Something Went Wrong" << generic << true;
@@ -604,6 +635,12 @@ void TestWireFormat::classifyErrors()
         // Reported as text, an error classifies by its text form alone.
         if (!dynamic_cast<const Failure*>(&e))
             QCOMPARE(classifyError(QString::fromUtf8(e.what())), expected);
+        // Where an error is shown as text (a notice, an import's line), a storage fault reads as
+        // the same message.
+        if (icon == ErrorIcon::Storage || icon == ErrorIcon::Lock) {
+            QCOMPARE(ErrorDescription::userMessage(e), message);
+            QCOMPARE(ErrorDescription::describe(thrown), message);
+        }
     } catch (...) {
     }
 }
