@@ -12,7 +12,11 @@ Text {
 
     textFormat: Text.PlainText
 
-    font: Theme[textStyle]
+    // Part by part, so that a text that sets one of them (a weight, a letter spacing) keeps the
+    // style's others: a binding of the whole font gives way to any part set over it.
+    font.family: Theme[textStyle].family
+    font.pixelSize: Theme[textStyle].pixelSize
+    font.weight: Theme[textStyle].weight
     color: {
         switch (textStyle) {
         case "bodyMedium":
