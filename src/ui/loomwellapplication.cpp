@@ -10,6 +10,7 @@
 #include "data/database/daos/settingsdao.h"
 #include "data/search/searchservice.h"
 #include "data/snapshots/snapshotstore.h"
+#include "offlinenetwork.h"
 #include "qmlfilepicker.h"
 #include "theme/bundledfonts.h"
 #include "windowstate.h"
@@ -132,6 +133,7 @@ bool LoomwellApplication::start(const QString& location)
     if (saved.homeTab && *saved.homeTab < Navigation::homeTabCount)
         m_navigation.setHomeTabIndex(*saved.homeTab);
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    OfflineNetworkFactory::install(*m_engine);
     if (const auto geometry = WindowStateKeeper::startGeometry(saved, minimumWindowSize)) {
         m_engine->setInitialProperties({ { QStringLiteral("x"), geometry->x() },
             { QStringLiteral("y"), geometry->y() }, { QStringLiteral("width"), geometry->width() },

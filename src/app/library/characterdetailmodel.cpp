@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/library/lorebooksmodel.h"
 #include "core/errors/errordescription.h"
+#include "core/utils/htmlsanitizer.h"
 #include "domain/repositories/characterrepository.h"
 #include "domain/repositories/lorebookrepository.h"
 #include "domain/services/chatstarter.h"
@@ -76,6 +77,11 @@ QCoro::Task<void> CharacterDetailModel::loadLorebooks(qint64 characterId)
         }
     } catch (...) {
     }
+}
+
+QString CharacterDetailModel::creatorNotes() const
+{
+    return sanitizeHtml(m_character.creatorNotes());
 }
 
 QVariantList CharacterDetailModel::sections() const

@@ -19,6 +19,8 @@ class CharacterDetailModel : public ScreenModel {
     // The card's texts in the order the sheet shows them, blank ones left out: a list of
     // { title, text } with the creator notes (Markdown) first when present.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY characterChanged)
+    // The creator notes as Markdown for the chat's renderer: cards often write them in HTML,
+    // whose emphasis and paragraphs are kept and whose other tags (images, links) are dropped.
     Q_PROPERTY(QString creatorNotes READ creatorNotes NOTIFY characterChanged)
     // { name, entryCount } for each lorebook of the character.
     Q_PROPERTY(QVariantList lorebooks READ lorebooks NOTIFY lorebooksChanged)
@@ -32,7 +34,7 @@ public:
     QString name() const { return m_character.name(); }
     QString avatarPath() const { return m_character.avatarPath().value_or(QString()); }
     QStringList tags() const { return m_character.tags(); }
-    QString creatorNotes() const { return m_character.creatorNotes().trimmed(); }
+    QString creatorNotes() const;
     QVariantList sections() const;
     QVariantList lorebooks() const { return m_lorebooks; }
     bool busy() const { return m_busy; }

@@ -140,12 +140,18 @@ void seed(AppDatabase& database, const QString& avatarDirectory, bool onboarding
             const DemoCharacter& character = characters[i];
             const qint64 id = insert(connection,
                 QStringLiteral("INSERT INTO characters (name, description, personality, scenario, "
-                               "first_message, tags, avatar_path) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                               "first_message, tags, avatar_path, creator_notes) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 { QString::fromUtf8(character.name), QString::fromUtf8(character.description),
                     QStringLiteral("Warm, sharp-witted, a little secretive."),
                     QStringLiteral("{{user}} meets {{char}} on a rainy evening."),
                     QString::fromUtf8(character.firstMessage),
-                    QStringLiteral("[\"fantasy\",\"slice of life\"]"), avatars[i] });
+                    QStringLiteral("[\"fantasy\",\"slice of life\"]"), avatars[i],
+                    // Cards from the sharing sites write their notes in HTML; the newest card
+                    // is the gallery's first, whose sheet is pictured.
+                    i == 2 ? QStringLiteral("<p>Made for slow, <b>atmospheric</b> evenings: ask "
+                                            "about the <i>mushrooms</i>.</p>")
+                           : QStringLiteral("") });
             if (i == 0)
                 firstCharacter = id;
             const qint64 chat = insert(connection,

@@ -64,7 +64,7 @@ Rectangle {
         visible: avatar.showsImage
     }
 
-    Text {
+    ThemedText {
         objectName: "avatarInitial"
         anchors.centerIn: parent
         visible: !avatar.showsImage

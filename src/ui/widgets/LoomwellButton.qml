@@ -71,7 +71,7 @@ Button {
                 anchors.verticalCenter: parent.verticalCenter
             }
 
-            Text {
+            ThemedText {
                 objectName: "buttonLabel"
                 text: button.text
                 font: button.font

@@ -29,7 +29,7 @@ MenuItem {
             color: item.destructive && item.enabled ? Theme.error : !item.enabled ? Theme.textTertiary : item.selected ? Theme.primaryGold : Theme.textSecondary
             visible: item.iconName !== "" || item.keepIconSpace
         }
-        Text {
+        ThemedText {
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
             font.family: item.font.family

@@ -37,7 +37,7 @@ Item {
             size: 22
             color: row.checked ? Theme.primaryGold : Theme.textSecondary
         }
-        Text {
+        ThemedText {
             Layout.fillWidth: true
             text: row.text
             font.family: Theme.uiFont

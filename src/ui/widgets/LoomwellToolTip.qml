@@ -12,7 +12,7 @@ ToolTip {
     padding: 8
     font: Theme.bodySmall
 
-    contentItem: Text {
+    contentItem: ThemedText {
         text: tip.text
         font: tip.font
         color: Theme.textPrimary

@@ -15,7 +15,7 @@ ColumnLayout {
 
     spacing: 8
 
-    Text {
+    ThemedText {
         objectName: "segmentedLabel"
         text: group.label
         font.family: Theme.uiFont
@@ -81,7 +81,7 @@ ColumnLayout {
                         }
                     }
 
-                    Text {
+                    ThemedText {
                         anchors.centerIn: parent
                         width: parent.width - 8
                         horizontalAlignment: Text.AlignHCenter

@@ -82,7 +82,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 2
 
-                Text {
+                ThemedText {
                     Layout.fillWidth: true
                     visible: snackbar.title.length > 0
                     text: snackbar.title
@@ -90,7 +90,7 @@ Item {
                     color: "white"
                     wrapMode: Text.Wrap
                 }
-                Text {
+                ThemedText {
                     objectName: "snackbarMessage"
                     Layout.fillWidth: true
                     text: snackbar.message

@@ -37,7 +37,7 @@ Item {
     implicitWidth: labelText.implicitWidth + spacing + combo.implicitWidth
     implicitHeight: Math.max(labelText.implicitHeight, combo.implicitHeight)
 
-    Text {
+    ThemedText {
         id: labelText
         objectName: "dropdownLabel"
         anchors.left: parent.left
@@ -75,7 +75,7 @@ Item {
                 size: 18
                 color: dropdown.iconColor(dropdown.choices[combo.currentIndex].value)
             }
-            Text {
+            ThemedText {
                 objectName: "dropdownValue"
                 anchors.verticalCenter: parent.verticalCenter
                 text: combo.displayText
@@ -116,7 +116,7 @@ Item {
                     size: 18
                     color: dropdown.iconColor(option.modelData.value)
                 }
-                Text {
+                ThemedText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: option.modelData.text
                     font: Theme.bodyMedium

@@ -194,5 +194,28 @@ Item {
             const longer = createTemporaryObject(listLoadingComponent, root, { rowCount: 3 })
             compare(longer.implicitHeight - twoRows.implicitHeight, 80 + 8)
         }
+
+        // A text that changes one part of its style's font keeps the other parts, in every theme.
+        function test_themedTextKeepsTheRestOfItsStyle_data() {
+            return [
+                { tag: "weight", part: "font.weight: Font.Bold", weight: Font.Bold },
+                { tag: "size", part: "font.pixelSize: 31", pixelSize: 31 },
+                { tag: "letter spacing", part: "font.letterSpacing: 1.2" },
+                { tag: "capitals", part: "font.capitalization: Font.AllUppercase" }
+            ]
+        }
+
+        function test_themedTextKeepsTheRestOfItsStyle(data) {
+            const text = Qt.createQmlObject("import QtQuick\nimport Loomwell\nThemedText { text: 'Lore'; "
+                                            + "textStyle: 'headlineMedium'; " + data.part + " }", root)
+            for (const theme of ["hanami", "standard"]) {
+                Theme.setTheme(theme)
+                const style = Theme.headlineMedium
+                compare(text.font.family, style.family, theme)
+                compare(text.font.pixelSize, data.pixelSize || style.pixelSize, theme)
+                compare(text.font.weight, data.weight || style.weight, theme)
+            }
+            text.destroy()
+        }
     }
 }

@@ -80,7 +80,7 @@ Item {
             implicitWidth: block.listIndent + block.markerWidth + itemText.implicitWidth
             implicitHeight: itemText.implicitHeight
 
-            Text {
+            ThemedText {
                 x: block.listIndent
                 width: block.markerWidth
                 visible: firstOfItem

@@ -265,7 +265,7 @@ ScreenPage {
             tappable: true
             showChevron: false
             property string note: model.isConstant ? "Always active" : model.remainingTtl + " turns"
-            trailing: Text {
+            trailing: ThemedText {
                 text: entryTile.note
                 font: Theme.bodySmall
                 color: Theme.textTertiary

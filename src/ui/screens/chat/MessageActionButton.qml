@@ -28,7 +28,7 @@ Rectangle {
             size: 14
             color: Theme.textTertiary
         }
-        Text {
+        ThemedText {
             text: button.label
             font.family: Theme.labelSmall.family
             font.pixelSize: 11

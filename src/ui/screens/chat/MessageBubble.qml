@@ -199,20 +199,20 @@ Item {
                         objectName: "bubbleFooter"
                         spacing: 8
                         opacity: 0.7
-                        Text {
+                        ThemedText {
                             text: bubble.createdAt ? Qt.formatDateTime(bubble.createdAt, "HH:mm") : ""
                             font.family: Theme.labelSmall.family
                             font.pixelSize: 10
                             color: Theme.textTertiary
                         }
-                        Text {
+                        ThemedText {
                             visible: bubble.showTokenCount && bubble.tokenCount > 0
                             text: bubble.tokenCount + " tokens"
                             font.family: Theme.labelSmall.family
                             font.pixelSize: 10
                             color: Theme.textTertiary
                         }
-                        Text {
+                        ThemedText {
                             objectName: "alternativeCounter"
                             visible: bubble.alternativeCount > 1
                             text: (bubble.activeAlternativeIndex + 1) + "/" + bubble.alternativeCount

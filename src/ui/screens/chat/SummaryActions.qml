@@ -58,7 +58,7 @@ RowLayout {
                     anchors.verticalCenter: parent.verticalCenter
                 }
 
-                Text {
+                ThemedText {
                     text: summarize.text
                     font: summarize.font
                     color: summarize.foreground

@@ -29,7 +29,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
-            Text {
+            ThemedText {
                 id: summaryText
                 objectName: "summaryContent"
                 width: scroller.width

@@ -104,7 +104,7 @@ Row {
                     }
                 }
 
-                Text {
+                ThemedText {
                     id: gapText
                     anchors.centerIn: parent
                     visible: slot.kind === "gap"

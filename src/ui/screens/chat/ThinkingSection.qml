@@ -29,7 +29,7 @@ ColumnLayout {
                 size: 16
                 color: Theme.textTertiary
             }
-            Text {
+            ThemedText {
                 objectName: "thinkingHeader"
                 text: "Thinking..."
                 font.family: Theme.bodySmall.family
@@ -98,7 +98,7 @@ ColumnLayout {
         }
     }
 
-    Text {
+    ThemedText {
         Layout.fillWidth: true
         Layout.topMargin: 4
         visible: !section.streaming && section.contentBlank

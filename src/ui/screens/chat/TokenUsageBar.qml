@@ -34,7 +34,7 @@ Column {
         width: usage.width
         height: Math.max(labelText.implicitHeight, percent.implicitHeight)
 
-        Text {
+        ThemedText {
             id: labelText
             objectName: "tokenUsageLabel"
             anchors.left: parent.left
@@ -44,7 +44,7 @@ Column {
             color: Theme.textTertiary
         }
 
-        Text {
+        ThemedText {
             id: percent
             objectName: "tokenUsagePercent"
             anchors.right: parent.right

@@ -112,7 +112,7 @@ Dialog {
                         imagePath: modelData.avatarPath
                         name: modelData.name
                     }
-                    Text {
+                    ThemedText {
                         Layout.fillWidth: true
                         text: modelData.name
                         font: Theme.bodyLarge
@@ -125,7 +125,7 @@ Dialog {
                         implicitHeight: bestLabel.implicitHeight + 4
                         radius: height / 2
                         color: Theme.alpha(Theme.primaryGold, 0.15)
-                        Text {
+                        ThemedText {
                             id: bestLabel
                             anchors.centerIn: parent
                             text: "Best match"

@@ -117,7 +117,7 @@ LoomwellFormDialog {
                     radius: 7
                     color: tagRow.modelData.color ? tagRow.modelData.color : Theme.primaryGold
                 }
-                Text {
+                ThemedText {
                     Layout.fillWidth: true
                     text: tagRow.modelData.name
                     textFormat: Text.PlainText

@@ -52,7 +52,7 @@ LoomwellCard {
             Layout.fillWidth: true
             spacing: 4
 
-            Text {
+            ThemedText {
                 Layout.fillWidth: true
                 text: tile.characterName
                 font.family: Theme.uiFont
@@ -62,7 +62,7 @@ LoomwellCard {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Text {
+            ThemedText {
                 objectName: "chatPreview"
                 Layout.fillWidth: true
                 text: tile.preview.length > 0 ? tile.preview : "New chat"
@@ -90,7 +90,7 @@ LoomwellCard {
                         color: Theme.alpha(tint, 0.22)
                         border.width: 1
                         border.color: Theme.alpha(tint, 0.55)
-                        Text {
+                        ThemedText {
                             id: tagLabel
                             anchors.centerIn: parent
                             width: Math.min(implicitWidth, 144)
@@ -110,7 +110,7 @@ LoomwellCard {
                     implicitHeight: moreLabel.implicitHeight + 4
                     radius: height / 2
                     color: Theme.alpha(Theme.elevatedBg, 0.6)
-                    Text {
+                    ThemedText {
                         id: moreLabel
                         anchors.centerIn: parent
                         text: "+" + (tile.tags.length - 2)
@@ -129,7 +129,7 @@ LoomwellCard {
             Layout.alignment: Qt.AlignTop
             spacing: 4
 
-            Text {
+            ThemedText {
                 Layout.alignment: Qt.AlignRight
                 text: tile.time
                 font: Theme.bodySmall
@@ -143,7 +143,7 @@ LoomwellCard {
                 implicitHeight: countLabel.implicitHeight + 4
                 radius: height / 2
                 color: Theme.alpha(Theme.primaryGold, 0.15)
-                Text {
+                ThemedText {
                     id: countLabel
                     anchors.centerIn: parent
                     text: tile.messageCount

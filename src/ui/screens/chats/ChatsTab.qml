@@ -354,7 +354,7 @@ ScreenPage {
                     ScrollBar.vertical: ScrollBar {}
 
                     section.property: chatList.groupByFolder ? "section" : ""
-                    section.delegate: Text {
+                    section.delegate: ThemedText {
                         required property string section
                         x: 16
                         width: ListView.view.width - 32

@@ -22,7 +22,7 @@ Rectangle {
             color: Theme.error
         }
 
-        Text {
+        ThemedText {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -33,7 +33,7 @@ Rectangle {
             color: Theme.textPrimary
         }
 
-        Text {
+        ThemedText {
             objectName: "databaseProblem"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -68,7 +68,7 @@ Rectangle {
             }
         }
 
-        Text {
+        ThemedText {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -86,7 +86,7 @@ Rectangle {
                 text: "Quit"
                 flat: true
                 onClicked: App.quit()
-                contentItem: Text {
+                contentItem: ThemedText {
                     text: parent.text
                     font.pixelSize: 15
                     font.family: Theme.uiFont
@@ -107,7 +107,7 @@ Rectangle {
             Button {
                 text: "Try Again"
                 onClicked: App.retryOpeningDatabase()
-                contentItem: Text {
+                contentItem: ThemedText {
                     text: parent.text
                     font.pixelSize: 15
                     font.family: Theme.uiFont

@@ -81,7 +81,7 @@ Item {
             height: 4
         }
 
-        Text {
+        ThemedText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: tab.label
             font.family: Theme.uiFont

@@ -105,7 +105,7 @@ LoomwellCard {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 0
 
-            Text {
+            ThemedText {
                 Layout.fillWidth: true
                 text: card.name
                 font.family: Theme.uiFont
@@ -115,7 +115,7 @@ LoomwellCard {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Text {
+            ThemedText {
                 objectName: "cardPreview"
                 Layout.fillWidth: true
                 Layout.topMargin: 4

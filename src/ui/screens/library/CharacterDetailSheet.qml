@@ -82,7 +82,7 @@ BottomSheet {
                     }
                 }
 
-                Text {
+                ThemedText {
                     objectName: "characterName"
                     Layout.fillWidth: true
                     text: detail.name
@@ -175,7 +175,7 @@ BottomSheet {
                     visible: detail.lorebooks.length > 0
                     spacing: 6
 
-                    Text {
+                    ThemedText {
                         text: "Lorebooks"
                         font.family: Theme.uiFont
                         font.pixelSize: 12
@@ -204,7 +204,7 @@ BottomSheet {
                                     size: 18
                                     color: Theme.primaryGold
                                 }
-                                Text {
+                                ThemedText {
                                     Layout.fillWidth: true
                                     text: modelData.name
                                     font.family: Theme.uiFont
@@ -213,7 +213,7 @@ BottomSheet {
                                     color: Theme.textPrimary
                                     elide: Text.ElideRight
                                 }
-                                Text {
+                                ThemedText {
                                     text: detail.entryCountText(modelData.entryCount)
                                     font: Theme.bodySmall
                                     color: Theme.textTertiary

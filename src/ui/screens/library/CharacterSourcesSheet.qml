@@ -46,7 +46,7 @@ BottomSheet {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text {
+                ThemedText {
                     Layout.fillWidth: true
                     text: row.title
                     font.family: Theme.uiFont
@@ -55,7 +55,7 @@ BottomSheet {
                     color: row.highlighted ? Theme.primaryGold : Theme.textPrimary
                     elide: Text.ElideRight
                 }
-                Text {
+                ThemedText {
                     Layout.fillWidth: true
                     text: row.subtitle
                     font: Theme.bodySmall

@@ -12,7 +12,7 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 6
 
-    Text {
+    ThemedText {
         text: section.title
         font.family: Theme.uiFont
         font.pixelSize: 12

@@ -126,7 +126,7 @@ Item {
                         border.width: 1
                         border.color: Theme.alpha(Theme.primaryGold, 0.3)
 
-                        Text {
+                        ThemedText {
                             id: keyText
                             anchors.centerIn: parent
                             text: chip.modelData

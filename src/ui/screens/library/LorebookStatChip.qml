@@ -30,7 +30,7 @@ Rectangle {
             size: chip.fontSize + 2
             color: chip.tint
         }
-        Text {
+        ThemedText {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text
             font.family: Theme.uiFont

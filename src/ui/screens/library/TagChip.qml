@@ -16,7 +16,7 @@ Rectangle {
     border.width: 0.5
     border.color: Theme.alpha(tint, 0.4)
 
-    Text {
+    ThemedText {
         id: label
         anchors.centerIn: parent
         text: chip.text

@@ -25,7 +25,7 @@ Rectangle {
         color: card.tint
     }
 
-    Text {
+    ThemedText {
         id: message
         objectName: "warningMessage"
         anchors.left: icon.right

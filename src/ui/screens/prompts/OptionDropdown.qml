@@ -21,7 +21,7 @@ ColumnLayout {
 
     spacing: 8
 
-    Text {
+    ThemedText {
         objectName: "optionDropdownLabel"
         text: dropdown.label
         font.family: Theme.uiFont
@@ -50,7 +50,7 @@ ColumnLayout {
             currentIndex = Qt.binding(() => dropdown.indexOfSelected())
         }
 
-        contentItem: Text {
+        contentItem: ThemedText {
             objectName: "optionDropdownValue"
             verticalAlignment: Text.AlignVCenter
             text: combo.displayText
@@ -82,7 +82,7 @@ ColumnLayout {
             width: combo.popup.width
             height: 40
             highlighted: combo.highlightedIndex === index
-            contentItem: Text {
+            contentItem: ThemedText {
                 verticalAlignment: Text.AlignVCenter
                 text: option.modelData.label
                 font: Theme.bodyMedium

@@ -38,7 +38,7 @@ LoomwellCard {
             wrapMode: Text.WordWrap
         }
 
-        Text {
+        ThemedText {
             objectName: "presetLink"
             text: card.linkText
             font: Theme.labelLarge

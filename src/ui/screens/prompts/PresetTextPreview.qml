@@ -12,7 +12,7 @@ ColumnLayout {
 
     spacing: 8
 
-    Text {
+    ThemedText {
         text: preview.caption
         font.family: Theme.uiFont
         font.pixelSize: 13
@@ -35,7 +35,7 @@ ColumnLayout {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
-            Text {
+            ThemedText {
                 id: body
                 objectName: "previewText"
                 width: scroller.width - 8

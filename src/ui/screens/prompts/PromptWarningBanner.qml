@@ -25,7 +25,7 @@ Rectangle {
         color: banner.tint
     }
 
-    Text {
+    ThemedText {
         id: message
         objectName: "warningText"
         anchors.left: icon.right

@@ -10,7 +10,7 @@ ScreenPage {
 
     property var route
 
-    component Caption: Text {
+    component Caption: ThemedText {
         font.family: Theme.uiFont
         font.pixelSize: 13
         font.weight: Font.DemiBold
@@ -39,14 +39,14 @@ ScreenPage {
             size: 64
             color: Theme.alpha(Theme.textTertiary, 0.5)
         }
-        Text {
+        ThemedText {
             Layout.alignment: Qt.AlignHCenter
             text: "Import a SillyTavern preset"
             font.family: Theme.uiFont
             font.pixelSize: 16
             color: Theme.textSecondary
         }
-        Text {
+        ThemedText {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: "Select a JSON file exported from SillyTavern"

@@ -47,7 +47,7 @@ LoomwellCard {
                 required property var modelData
                 Layout.fillWidth: true
                 spacing: 8
-                Text {
+                ThemedText {
                     Layout.preferredWidth: 130
                     text: modelData[0]
                     font.family: "monospace"

@@ -51,7 +51,7 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            ThemedText {
                 Layout.fillWidth: true
                 text: tile.name
                 font.family: Theme.uiFont
@@ -60,7 +60,7 @@ Item {
                 color: Theme.textPrimary
                 elide: Text.ElideRight
             }
-            Text {
+            ThemedText {
                 Layout.fillWidth: true
                 text: tile.role
                 font.family: Theme.uiFont

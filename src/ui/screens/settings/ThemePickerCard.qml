@@ -79,7 +79,7 @@ GridLayout {
                     }
                 }
 
-                Text {
+                ThemedText {
                     Layout.fillWidth: true
                     text: tile.modelData.name
                     font.family: Theme.uiFont
