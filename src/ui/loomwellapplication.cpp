@@ -16,6 +16,8 @@
 #include "windowstate.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
@@ -86,6 +88,20 @@ LoomwellApplication::~LoomwellApplication()
     // the event loop: a half-destroyed app must not be re-entered. The window's state was
     // handed over when it closed or the app quit.
     m_windowState.reset();
+    // The screens go while their window is whole: the engine would destroy the window first, and
+    // a hover area hidden in the window's wake asks its half-destroyed window where the mouse is.
+    if (m_engine) {
+        for (QObject* root : m_engine->rootObjects()) {
+            auto* window = qobject_cast<QQuickWindow*>(root);
+            if (!window)
+                continue;
+            QList<QPointer<QQuickItem>> screens;
+            for (QQuickItem* item : window->contentItem()->childItems())
+                screens.append(item);
+            for (const QPointer<QQuickItem>& item : screens)
+                delete item.data();
+        }
+    }
     m_engine.reset();
     m_search.reset();
     m_context.reset();

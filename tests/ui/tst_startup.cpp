@@ -76,6 +76,8 @@ private slots:
     void showsABrokenDatabaseWithoutTouchingIt();
     void closingTheAppClosesTheDatabase();
     void closingTheAppRunsNoEvents();
+    void closingTheAppIsSafeInEveryTheme_data();
+    void closingTheAppIsSafeInEveryTheme();
 };
 
 void TestStartup::createsTheDatabaseBeforeTheFirstFrame()
@@ -182,6 +184,34 @@ void TestStartup::closingTheAppRunsNoEvents()
         QTimer::singleShot(0, &bystander, [&ran] { ran = true; });
     }
     QVERIFY(!ran);
+}
+
+// Each theme draws its own pieces (backgrounds, page transitions) into the window; taking any of
+// them down after the window must not reach into what is left of it.
+void TestStartup::closingTheAppIsSafeInEveryTheme_data()
+{
+    QTest::addColumn<QString>("theme");
+    for (const char* theme : { "standard", "hanami", "neonCircuit", "crimsonNoir", "emberSanctum",
+             "forestShadow", "midnightEmber", "astralGrimoire" })
+        QTest::newRow(theme) << QString::fromLatin1(theme);
+}
+
+void TestStartup::closingTheAppIsSafeInEveryTheme()
+{
+    QFETCH(QString, theme);
+    QTemporaryDir documents;
+    {
+        AppDatabase database(documents.filePath(QStringLiteral("loomwell.db")));
+        SettingsDao settings(database);
+        BlockingWait::wait(settings.setValue(QStringLiteral("theme_id"), theme));
+    }
+    {
+        LoomwellApplication app(documents.path());
+        QVERIFY(startAndWatchFirstFrame(app).seen);
+        QCOMPARE(app.theme().themeId(), theme);
+        app.window()->close();
+    }
+    // Reaching this line is the test: a fault would have ended the program above.
 }
 
 QTEST_MAIN(TestStartup)
