@@ -3,6 +3,7 @@
 #include "core/utils/classifyerror.h"
 #include "data/database/daos/activelorebookentriesdao.h"
 #include "generationfixture.h"
+#include "storagefaults.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -502,16 +503,7 @@ void TestChatService::storingFailureKeepsTheStoreConsistent()
 // message that says so, and what the chat held stays as it was.
 void TestChatService::fullOrReadOnlyLibrarySaysSo_data()
 {
-    QTest::addColumn<QString>("pragma");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("full disk") << "PRAGMA max_page_count = %1"
-                               << "Disk Full"
-                               << "Not enough disk space to save: free some space and try again.";
-    QTest::newRow("read-only library")
-        << "PRAGMA query_only = ON"
-        << "Cannot Save"
-        << "Cannot save: the disk or folder is read-only. Make it writable and try again.";
+    StorageFaults::addRows();
 }
 
 void TestChatService::fullOrReadOnlyLibrarySaysSo()
@@ -524,10 +516,7 @@ void TestChatService::fullOrReadOnlyLibrarySaysSo()
     wait(drain(f.service.sendMessage(std::make_shared<CancelToken>(), f.inputs(), "Hi")));
     const QStringList before = f.rows();
     QCOMPARE(before.size(), 2);
-    f.store.run([pragma](Connection& c) {
-        const qint64 pages = c.selectValue(QStringLiteral("PRAGMA page_count")).toLongLong();
-        c.execute(pragma.arg(pages));
-    });
+    f.store.run([pragma](Connection& c) { StorageFaults::bringAbout(c, pragma); });
 
     // Long enough to need pages the file does not have.
     const QString text = QString(200000, QLatin1Char('x'));
@@ -537,10 +526,7 @@ void TestChatService::fullOrReadOnlyLibrarySaysSo()
     QCOMPARE(outcome.events.last(), "error " + message);
     QCOMPARE(classifyError(outcome.error).title, title);
     QCOMPARE(classifyError(outcome.error).message, message);
-    f.store.run([](Connection& c) {
-        c.execute(QStringLiteral("PRAGMA query_only = OFF"));
-        c.execute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
-    });
+    f.store.run([](Connection& c) { StorageFaults::lift(c); });
     QCOMPARE(f.rows(), before);
 }
 

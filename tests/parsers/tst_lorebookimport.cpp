@@ -6,6 +6,7 @@
 #include "data/parsers/lorebookimportservice.h"
 #include "domain/repositories/lorebookrepository.h"
 #include "importtestsupport.h"
+#include "storagefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -283,13 +284,7 @@ void TestLorebookImport::failedStoreLeavesNothing()
 // lorebooks already stored stay as they were.
 void TestLorebookImport::fullOrReadOnlyLibrarySaysSo_data()
 {
-    QTest::addColumn<QString>("pragma");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("full disk") << "PRAGMA max_page_count = %1"
-                               << "Not enough disk space to save: free some space and try again.";
-    QTest::newRow("read-only library")
-        << "PRAGMA query_only = ON"
-        << "Cannot save: the disk or folder is read-only. Make it writable and try again.";
+    StorageFaults::addRows();
 }
 
 void TestLorebookImport::fullOrReadOnlyLibrarySaysSo()
@@ -297,10 +292,8 @@ void TestLorebookImport::fullOrReadOnlyLibrarySaysSo()
     QFETCH(QString, pragma);
     QFETCH(QString, message);
     QVERIFY(importBytes(manyEntries(3)).id);
-    TestDatabase::runNow(m_app->database(), [pragma](Connection& c) {
-        const qint64 pages = c.selectValue(QStringLiteral("PRAGMA page_count")).toLongLong();
-        c.execute(pragma.arg(pages));
-    });
+    TestDatabase::runNow(
+        m_app->database(), [pragma](Connection& c) { StorageFaults::bringAbout(c, pragma); });
 
     // Many entries: more than the pages the file has left.
     try {
@@ -310,10 +303,7 @@ void TestLorebookImport::fullOrReadOnlyLibrarySaysSo()
     } catch (const std::exception& error) {
         QCOMPARE(ErrorDescription::userMessage(error), message);
     }
-    TestDatabase::runNow(m_app->database(), [](Connection& c) {
-        c.execute(QStringLiteral("PRAGMA query_only = OFF"));
-        c.execute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
-    });
+    TestDatabase::runNow(m_app->database(), [](Connection& c) { StorageFaults::lift(c); });
     QCOMPARE(rows(QStringLiteral("lorebooks")), 1);
     QCOMPARE(rows(QStringLiteral("lorebook_entries")), 3);
 }

@@ -10,6 +10,7 @@
 #include "domain/repositories/characterrepository.h"
 #include "domain/repositories/lorebookrepository.h"
 #include "fakefilepicker.h"
+#include "storagefaults.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -236,13 +237,7 @@ void TestCharacterModels::importsRealCardsThroughTheDialog_data()
 // notice says what to do, and the gallery stays as it was.
 void TestCharacterModels::importOntoAFullOrReadOnlyLibrarySaysSo_data()
 {
-    QTest::addColumn<QString>("pragma");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("full disk") << "PRAGMA max_page_count = %1"
-                               << "Not enough disk space to save: free some space and try again.";
-    QTest::newRow("read-only library")
-        << "PRAGMA query_only = ON"
-        << "Cannot save: the disk or folder is read-only. Make it writable and try again.";
+    StorageFaults::addRows();
 }
 
 void TestCharacterModels::importOntoAFullOrReadOnlyLibrarySaysSo()
@@ -258,10 +253,7 @@ void TestCharacterModels::importOntoAFullOrReadOnlyLibrarySaysSo()
     store.app().setFilePicker(std::move(picker));
     GalleryModel gallery(&store.app());
     QTRY_COMPARE(gallery.status(), ScreenModel::Status::Ready);
-    store.run([pragma](Connection& c) {
-        const qint64 pages = c.selectValue(QStringLiteral("PRAGMA page_count")).toLongLong();
-        c.execute(pragma.arg(pages));
-    });
+    store.run([pragma](Connection& c) { StorageFaults::bringAbout(c, pragma); });
     QSignalSpy notices(&gallery, &ScreenModel::notice);
     gallery.importCharacter();
     QTRY_COMPARE(notices.size(), 1);
