@@ -89,12 +89,16 @@ TestCli::Run TestCli::run(const QStringList& arguments, const QProcessEnvironmen
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    // AddressSanitizer reserves terabytes of address space for itself, so a sanitized tool
+    // cannot start under the cap; there a runaway read shows as the time-out instead.
+#ifndef __SANITIZE_ADDRESS__
     if (m_capMemory) {
         process.setChildProcessModifier([] {
             const rlimit limit { rlim_t(4) << 30, rlim_t(4) << 30 };
             ::setrlimit(RLIMIT_AS, &limit);
         });
     }
+#endif
     QEventLoop loop;
     connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
