@@ -560,12 +560,27 @@ void TestChatOrganisation::openedFilesGoInAsIfDropped()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    BlockingWait::wait(context().characterRepository().createCharacter(
+        CharacterEntity({ .name = QStringLiteral("Bystander") })));
     m_app->openFiles({ card, chat });
     QTRY_COMPARE(m_app->navigation().homeTabIndex(), Navigation::chatListTab);
     waitOpened(QStringLiteral("characterPicker"));
-    QTRY_VERIFY(
-        findByName(popup(QStringLiteral("characterPicker")), QStringLiteral("pick_Opened Card")));
-    click(QStringLiteral("pick_Opened Card"), popup(QStringLiteral("characterPicker")));
+    QObject* picker = popup(QStringLiteral("characterPicker"));
+    QTRY_VERIFY(findByName(picker, QStringLiteral("pick_Opened Card")));
+    QVERIFY(findByName(picker, QStringLiteral("pick_Bystander")));
+
+    // Typing in the picker's search field leaves only the characters whose names hold it.
+    QObject* field = findByName(picker, QStringLiteral("pickerSearch"));
+    QVERIFY(field);
+    auto* search = field->property("input").value<QQuickItem*>();
+    QVERIFY(search);
+    QTest::mouseClick(m_app->window(), Qt::LeftButton, {},
+        search->mapToScene(QPointF(search->width() / 2, search->height() / 2)).toPoint());
+    for (const char key : { 'c', 'a', 'r', 'd' })
+        QTest::keyClick(m_app->window(), key);
+    QTRY_VERIFY(!findByName(picker, QStringLiteral("pick_Bystander")));
+    QVERIFY(findByName(picker, QStringLiteral("pick_Opened Card")));
+    click(QStringLiteral("pick_Opened Card"), picker);
     waitForScreen(QStringLiteral("chatScreen"));
     m_app->navigation().pop();
     waitForScreen(QStringLiteral("homeScreen"));

@@ -5,6 +5,7 @@
 #include "data/parsers/chatimportservice.h"
 #include "domain/repositories/characterrepository.h"
 
+#include <QCollator>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -35,13 +36,70 @@ QString ChatImportModel::failureText(const std::exception_ptr& error)
     }
 }
 
+namespace {
+
+// The name without accents and letter case: "Émile" and "emile" are the same to a search.
+QString folded(const QString& name)
+{
+    QString plain;
+    for (const QChar c : name.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            plain.append(c);
+    return plain.toCaseFolded();
+}
+
+} // namespace
+
 QList<CharacterEntity> ChatImportModel::bestMatchesFirst(
     QList<CharacterEntity> characters, const QString& name)
 {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
     const QString wanted = name.toLower();
-    std::stable_partition(characters.begin(), characters.end(),
-        [&wanted](const CharacterEntity& c) { return c.name().toLower() == wanted; });
-    return characters;
+    struct Keyed {
+        bool best;
+        QString key;
+        CharacterEntity character;
+    };
+    QList<Keyed> keyed;
+    keyed.reserve(characters.size());
+    for (CharacterEntity& c : characters)
+        keyed.append({ c.name().toLower() == wanted, folded(c.name()), std::move(c) });
+    // Names equal but for accents or case keep a fixed order: the full name decides.
+    std::stable_sort(keyed.begin(), keyed.end(), [&collator](const Keyed& a, const Keyed& b) {
+        if (a.best != b.best)
+            return a.best;
+        const int byKey = collator.compare(a.key, b.key);
+        return byKey != 0 ? byKey < 0
+                          : collator.compare(a.character.name(), b.character.name()) < 0;
+    });
+    QList<CharacterEntity> sorted;
+    sorted.reserve(keyed.size());
+    for (Keyed& k : keyed)
+        sorted.append(std::move(k.character));
+    return sorted;
+}
+
+bool ChatImportModel::nameHolds(const QString& name, const QString& query)
+{
+    return folded(name).contains(folded(query.trimmed()));
+}
+
+void ChatImportModel::setQuery(const QString& query)
+{
+    if (m_query == query)
+        return;
+    m_query = query;
+    showCharacters();
+}
+
+void ChatImportModel::showCharacters()
+{
+    m_characters.clear();
+    for (const QVariant& row : std::as_const(m_allCharacters))
+        if (nameHolds(row.toMap().value(QStringLiteral("name")).toString(), m_query))
+            m_characters.append(row);
+    emit charactersChanged();
 }
 
 void ChatImportModel::start()
@@ -99,15 +157,16 @@ QCoro::Task<void> ChatImportModel::readCharacters()
                 { QStringLiteral("name"), c.name() },
                 { QStringLiteral("avatarPath"), c.avatarPath().value_or(QString()) },
                 { QStringLiteral("bestMatch"), c.name().toLower() == wanted } });
-        m_characters = rows;
+        m_allCharacters = rows;
         m_charactersLoading = false;
     } catch (...) {
         if (!self)
             co_return;
+        m_allCharacters.clear();
         m_charactersLoading = false;
         m_charactersFailed = true;
     }
-    emit charactersChanged();
+    showCharacters();
 }
 
 void ChatImportModel::choose(qint64 characterId)

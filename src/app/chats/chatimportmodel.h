@@ -18,8 +18,11 @@ class ChatImportModel : public ScreenModel {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // The character the file names.
     Q_PROPERTY(QString fileCharacterName READ fileCharacterName NOTIFY charactersChanged)
-    // { characterId, name, avatarPath, bestMatch } for each character, best matches first.
+    // { characterId, name, avatarPath, bestMatch } for each character whose name holds the
+    // query: best matches first, then by name.
     Q_PROPERTY(QVariantList characters READ characters NOTIFY charactersChanged)
+    // The picker's search text; empty shows every character.
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY charactersChanged)
     Q_PROPERTY(bool charactersLoading READ charactersLoading NOTIFY charactersChanged)
     Q_PROPERTY(bool charactersFailed READ charactersFailed NOTIFY charactersChanged)
 
@@ -32,6 +35,8 @@ public:
         return m_parsed ? m_parsed->metadata.characterName : QString();
     }
     QVariantList characters() const { return m_characters; }
+    QString query() const { return m_query; }
+    void setQuery(const QString& query);
     bool charactersLoading() const { return m_charactersLoading; }
     bool charactersFailed() const { return m_charactersFailed; }
 
@@ -47,9 +52,12 @@ public:
     // character in turn, after any import under way.
     Q_INVOKABLE void openFiles(const QStringList& paths);
 
-    // The characters with those whose name equals `name` in any letter case first.
+    // The characters with those whose name equals `name` in any letter case first, each group
+    // in name order as the user's language sorts it, ignoring letter case and accents.
     static QList<CharacterEntity> bestMatchesFirst(
         QList<CharacterEntity> characters, const QString& name);
+    // Whether `name` holds `query`, ignoring letter case and accents.
+    static bool nameHolds(const QString& name, const QString& query);
     // The text a failed import is reported by.
     static QString failureText(const std::exception_ptr& error);
 
@@ -68,10 +76,13 @@ private:
     // Reads the next waiting file, unless a file is read or stored now.
     void openNextFile();
     void openNextFileLater();
+    void showCharacters();
 
     std::optional<ChatParseResult> m_parsed;
     QStringList m_waitingFiles;
+    QVariantList m_allCharacters;
     QVariantList m_characters;
+    QString m_query;
     bool m_charactersLoading = false;
     bool m_charactersFailed = false;
     bool m_busy = false;

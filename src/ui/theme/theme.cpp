@@ -1,6 +1,7 @@
 #include "theme.h"
 
 #include "app/settings/themenotifier.h"
+#include "readabletext.h"
 
 #include <QJSEngine>
 
@@ -201,6 +202,11 @@ QStringList Theme::syntaxColorNames() const
     for (const SyntaxPoolColor& entry : data().syntaxPool)
         names << QString::fromLatin1(entry.name);
     return names;
+}
+
+QColor Theme::textOnTint(const QColor& tint, const QColor& below)
+{
+    return ReadableText::on(ReadableText::over(tint, below));
 }
 
 QColor Theme::alpha(const QColor& color, qreal opacity)

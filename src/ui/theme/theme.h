@@ -98,6 +98,9 @@ public:
     Q_INVOKABLE void setTheme(const QString& themeId);
     // The colour at the given opacity (0 to 1), for tints and borders.
     Q_INVOKABLE static QColor alpha(const QColor& color, qreal opacity);
+    // Black or white, whichever reads better on `tint` (with its alpha) laid over the opaque
+    // `below`: the text colour of a translucent chip on a card.
+    Q_INVOKABLE static QColor textOnTint(const QColor& tint, const QColor& below);
 
     QString themeId() const { return LoomwellThemeIds::name(m_id); }
     QString displayName() const { return QString::fromLatin1(data().displayName); }

@@ -21,23 +21,17 @@ Rectangle {
     anchors.right: floating && parent ? parent.right : undefined
     anchors.bottom: floating && parent ? parent.bottom : undefined
     anchors.margins: floating ? 16 : 0
-    color: Theme.surfaceBg
+    // The main button is filled by its gold decoration alone.
+    color: small ? Theme.surfaceBg : "transparent"
     border.width: small ? 1 : 0
     border.color: Theme.alpha(Theme.primaryGold, 0.5)
-    gradient: small ? null : goldGradient
 
-    Gradient {
-        id: goldGradient
-        orientation: Gradient.Horizontal
-        GradientStop {
-            position: 0
-            color: Theme.accentGradientStart
-        }
-        GradientStop {
-            position: 1
-            color: Theme.accentGradientEnd
-        }
+    GoldGradient {
+        objectName: "floatingButtonGold"
+        visible: !button.small
+        radius: button.radius
     }
+
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.onPressAction: button.clicked()

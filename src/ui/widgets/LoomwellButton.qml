@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Loomwell
 
 // The app's button. Variants: "primary" (filled with the accent), "secondary" (outlined),
@@ -101,30 +100,9 @@ Button {
             border.color: button.enabled ? Theme.primaryGold : Qt.rgba(Theme.textPrimary.r, Theme.textPrimary.g, Theme.textPrimary.b, 0.12)
         }
 
-        Rectangle {
-            id: goldShape
-            anchors.fill: parent
-            radius: 12
-            visible: false
-        }
-
-        LinearGradient {
-            anchors.fill: parent
+        GoldGradient {
             visible: button.variant === "gold"
             opacity: button.actionEnabled ? 1 : 0.5
-            source: goldShape
-            start: Qt.point(0, 0)
-            end: Qt.point(width, height)
-            gradient: Gradient {
-                GradientStop {
-                    position: 0
-                    color: Theme.primaryGold
-                }
-                GradientStop {
-                    position: 1
-                    color: Theme.secondaryAmber
-                }
-            }
         }
 
         InkRipple {

@@ -16,9 +16,15 @@ class TestChatImportModel : public QObject {
 
 private slots:
     void bestMatchesComeFirst();
+    void pickerSortsAndSearchesHundreds_data();
+    void pickerSortsAndSearchesHundreds();
     void cancelsSayNothing();
     void storesARealChatForTheChosenCharacter();
     void aBadFileSaysWhy();
+
+private:
+    // Four hundred characters, stored once for every row of the picker table.
+    std::unique_ptr<EngineStore> m_hundreds;
 };
 
 void TestChatImportModel::bestMatchesComeFirst()
@@ -29,6 +35,78 @@ void TestChatImportModel::bestMatchesComeFirst()
     const QList<CharacterEntity> sorted = ChatImportModel::bestMatchesFirst(all, "aqua");
     QCOMPARE(sorted.at(0).id(), 2);
     QCOMPARE(sorted.size(), 3);
+}
+
+namespace {
+
+// The names the picker shows, in its order.
+QStringList shownNames(const ChatImportModel& importer)
+{
+    QStringList names;
+    for (const QVariant& row : importer.characters())
+        names << row.toMap().value(QStringLiteral("name")).toString();
+    return names;
+}
+
+// Counted names that sort the same however they are compared, and a few that sort right only
+// when case and accents are ignored.
+QStringList numberedNames(int from, int to)
+{
+    QStringList names;
+    for (int i = from; i <= to; ++i)
+        names << QStringLiteral("Character %1").arg(i, 3, 10, QLatin1Char('0'));
+    return names;
+}
+
+} // namespace
+
+void TestChatImportModel::pickerSortsAndSearchesHundreds_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("everyone, by name")
+        << QString()
+        << (QStringList { "aqua", QString::fromUtf8("ábel"), "Bob" } + numberedNames(0, 391)
+               + QStringList {
+                   "elsa", QString::fromUtf8("Émile"), "Emma", "Zack", QString::fromUtf8("zoë") });
+    QTest::newRow("part of a name") << "acter 01" << numberedNames(10, 19);
+    QTest::newRow("any letter case") << "ZO" << QStringList { QString::fromUtf8("zoë") };
+    QTest::newRow("without the accent") << "emi" << QStringList { QString::fromUtf8("Émile") };
+    QTest::newRow("with an accent the name lacks")
+        << QString::fromUtf8("Émm") << QStringList { "Emma" };
+    QTest::newRow("best match still first")
+        << "a"
+        << (QStringList { "aqua", QString::fromUtf8("ábel") } + numberedNames(0, 391)
+               + QStringList { "elsa", "Emma", "Zack" });
+    QTest::newRow("nobody") << "xyz" << QStringList {};
+}
+
+void TestChatImportModel::pickerSortsAndSearchesHundreds()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, names);
+    const QString file = ImportTest::fixture(QStringLiteral("chats/st_Aqua_1673181146000.jsonl"));
+    if (!QFileInfo::exists(file))
+        QSKIP("the shared fixtures are not here");
+    if (!m_hundreds) {
+        m_hundreds = std::make_unique<EngineStore>();
+        const QStringList all = numberedNames(0, 391)
+            + QStringList { "Zack", QString::fromUtf8("zoë"), "Bob", QString::fromUtf8("Émile"),
+                  "aqua", "elsa", QString::fromUtf8("ábel"), "Emma" };
+        // Stored in no useful order.
+        for (int i = 0; i < all.size(); ++i)
+            m_hundreds->addCharacter(CharacterEntity({ .name = all.at((i * 7) % all.size()) }));
+    }
+
+    ChatImportModel importer(&m_hundreds->app());
+    importer.openFiles({ file }); // names "Aqua"
+    QTRY_VERIFY(!importer.charactersLoading() && !importer.characters().isEmpty());
+    QCOMPARE(importer.characters().size(), 400);
+    importer.setQuery(query);
+    QCOMPARE(shownNames(importer), names);
+    const QList<QVariant> rows = importer.characters();
+    for (const QVariant& row : rows)
+        QCOMPARE(row.toMap().value("bestMatch").toBool(), row.toMap().value("name") == "aqua");
 }
 
 void TestChatImportModel::cancelsSayNothing()

@@ -34,6 +34,15 @@ Item {
     }
 
     Component {
+        id: floatingComponent
+        Item {
+            width: 80
+            height: 80
+            FloatingAddButton {}
+        }
+    }
+
+    Component {
         id: spyComponent
         SignalSpy {}
     }
@@ -44,6 +53,10 @@ Item {
 
         function init() {
             failOnWarning(/.?/)
+        }
+
+        function cleanup() {
+            Theme.setTheme("standard")
         }
 
         function spyOn(target, signalName) {
@@ -175,6 +188,25 @@ Item {
             compare(Qt.colorEqual(findChild(dialog, "dialogDelete").background.color, Theme.error), true)
             dialog.close()
             tryCompare(dialog, "visible", false)
+        }
+
+        // The floating add button is painted with the gold decoration: the theme's gold in its
+        // top left corner shading to its amber in the bottom right, whatever the theme.
+        function test_floatingButtonIsGold_data() {
+            return Theme.themes.map(theme => ({ tag: theme.id }))
+        }
+
+        function test_floatingButtonIsGold(data) {
+            Theme.setTheme(data.tag)
+            const holder = createTemporaryObject(floatingComponent, root)
+            const button = holder.children[0]
+            const near = (seen, wanted) => Math.abs(seen.r - wanted.r) < 0.06
+                         && Math.abs(seen.g - wanted.g) < 0.06 && Math.abs(seen.b - wanted.b) < 0.06
+            tryVerify(() => {
+                          const image = grabImage(button)
+                          return near(image.pixel(6, 6), Theme.primaryGold)
+                              && near(image.pixel(button.width - 7, button.height - 7), Theme.secondaryAmber)
+                      }, 2000, data.tag)
         }
     }
 }

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Loomwell
 
-// Which character an imported chat belongs to: every character, the one the file names first
-// and marked "Best match". "Cancel" (or dismissing it) ends the import.
+// Which character an imported chat belongs to: every character by name, the one the file names
+// first and marked "Best match", narrowed by a search on the name. "Cancel" (or dismissing it)
+// ends the import.
 Dialog {
     id: picker
 
@@ -13,6 +14,7 @@ Dialog {
 
     function openForFile() {
         chosen = false
+        importer.query = ""
         open()
     }
 
@@ -55,6 +57,15 @@ Dialog {
             wrapMode: Text.WordWrap
         }
 
+        LoomwellTextField {
+            objectName: "pickerSearch"
+            Layout.fillWidth: true
+            hint: "Search characters..."
+            text: picker.importer.query
+            autofocus: true
+            onEdited: text => picker.importer.query = text
+        }
+
         Item {
             Layout.fillWidth: true
             implicitHeight: 120
@@ -86,7 +97,8 @@ Dialog {
             Layout.preferredHeight: 80
             visible: !picker.importer.charactersLoading && !picker.importer.charactersFailed
                      && picker.importer.characters.length === 0
-            text: "No characters found.\nImport a character first."
+            text: picker.importer.query.trim().length > 0 ? "No characters match your search."
+                                                          : "No characters found.\nImport a character first."
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             color: Theme.textSecondary

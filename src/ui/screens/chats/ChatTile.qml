@@ -82,11 +82,10 @@ LoomwellCard {
                     Rectangle {
                         required property var modelData
                         readonly property color tint: modelData.color ? modelData.color : Theme.primaryGold
-                        // Estimated lightness, for white or black text on the tag's colour.
-                        readonly property bool dark: 0.299 * tint.r + 0.587 * tint.g + 0.114 * tint.b < 0.5
                         implicitWidth: Math.min(tagLabel.implicitWidth + 16, 160)
                         implicitHeight: tagLabel.implicitHeight + 4
                         radius: height / 2
+                        objectName: "chatTagChip"
                         color: Theme.alpha(tint, 0.22)
                         border.width: 1
                         border.color: Theme.alpha(tint, 0.55)
@@ -99,7 +98,8 @@ LoomwellCard {
                             font.pixelSize: 14
                             font.weight: Font.Medium
                             elide: Text.ElideRight
-                            color: parent.dark ? "white" : "black"
+                            // Chosen against the chip as drawn: its faint tint over the card.
+                            color: Theme.textOnTint(parent.color, tile.color)
                         }
                     }
                 }
