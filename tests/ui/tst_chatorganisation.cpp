@@ -5,6 +5,7 @@
 // by opening a chat and ended by the settings; and real chat files imported and exported again
 // from the chat screen. One app start serves all but the restart.
 #include "app/appcontext.h"
+#include "app/common/minuteclock.h"
 #include "core/utils/blockingwait.h"
 #include "core/utils/htmlsanitizer.h"
 #include "data/parsers/chatimportservice.h"
@@ -422,6 +423,18 @@ void TestChatOrganisation::chatsAreSelectedMovedTaggedAndDeleted()
     };
     const QString title = QStringLiteral("appBarTitle");
     auto* tab = chatsTab();
+
+    // A week on, the tile shown all along tells its time anew, as it stands.
+    QObject* cellar = find(tile("Cellar"));
+    QObject* cellarTime = findByName(cellar, QStringLiteral("chatTime"));
+    QCOMPARE_NE(cellarTime->property("text").toString(), QStringLiteral("1 week ago"));
+    MinuteClock& clock = context().minuteClock();
+    clock.setTimeSource([] { return QDateTime::currentDateTime().addDays(7); });
+    clock.tick();
+    QCOMPARE(cellarTime->property("text").toString(), QStringLiteral("1 week ago"));
+    QCOMPARE(find(tile("Cellar")), cellar);
+    clock.setTimeSource({});
+    clock.tick();
 
     // A long press selects that chat only; the pills go and the bar counts.
     longPress(tile("Cellar"));
