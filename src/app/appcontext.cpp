@@ -4,6 +4,7 @@
 #include "app/chat/ghostwritingnotifier.h"
 #include "app/chats/chatfiltersnotifier.h"
 #include "app/chats/chatselectionnotifier.h"
+#include "app/common/minuteclock.h"
 #include "app/keychainsecurestorage.h"
 #include "app/library/galleryquery.h"
 #include "app/settings/apikeynotifier.h"
@@ -86,6 +87,7 @@ AppContext::AppContext(std::unique_ptr<AppDatabase> database, Platform platform,
 {
     m_galleryQuery = std::make_unique<GalleryQuery>();
     m_chatSelection = std::make_unique<ChatSelectionNotifier>();
+    m_minuteClock = std::make_unique<MinuteClock>();
     if (!m_secureStorage)
         m_secureStorage = std::make_unique<KeychainSecureStorage>();
     if (!m_apiClientFactory) {

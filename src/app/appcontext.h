@@ -42,6 +42,7 @@ class ApiKeyNotifier;
 class ApiPresetsNotifier;
 class ChatFiltersNotifier;
 class ChatSelectionNotifier;
+class MinuteClock;
 class SystemPromptResolver;
 class ChatContextResolver;
 class LorebookService;
@@ -116,6 +117,8 @@ public:
     ChatFiltersNotifier& chatFiltersNotifier() const;
     // The chats ticked in the chat list's selection mode.
     ChatSelectionNotifier& chatSelection() const { return *m_chatSelection; }
+    // The clock every relative time on screen is read against.
+    MinuteClock& minuteClock() const { return *m_minuteClock; }
 
     // The prompt engine.
     SystemPromptResolver& systemPromptResolver() const;
@@ -226,6 +229,7 @@ private:
     mutable std::unique_ptr<ChatStarter> m_chatStarter;
     std::unique_ptr<GalleryQuery> m_galleryQuery;
     std::unique_ptr<ChatSelectionNotifier> m_chatSelection;
+    std::unique_ptr<MinuteClock> m_minuteClock;
 
     mutable std::shared_ptr<OpenAIClient> m_apiClient;
     mutable std::shared_ptr<SummaryService> m_summaryService;

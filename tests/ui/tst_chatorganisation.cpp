@@ -5,6 +5,7 @@
 // by opening a chat and ended by the settings; and real chat files imported and exported again
 // from the chat screen. One app start serves all but the restart.
 #include "app/appcontext.h"
+#include "app/common/minuteclock.h"
 #include "core/utils/blockingwait.h"
 #include "core/utils/htmlsanitizer.h"
 #include "data/parsers/chatimportservice.h"
@@ -20,6 +21,7 @@
 #include "warningcollector.h"
 
 #include <QAbstractItemModel>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,6 +101,12 @@ private:
     {
         QObject* message = find(QStringLiteral("snackbarMessage"));
         return message ? message->property("text").toString() : QString();
+    }
+    // The colour the snackbar is drawn in now.
+    QColor noticeColour() const
+    {
+        QObject* snackbar = find(QStringLiteral("snackbar"));
+        return snackbar ? snackbar->property("backgroundColor").value<QColor>() : QColor();
     }
     AppContext& context() { return m_app->context(); }
     qint64 folderNamed(const QString& name);
@@ -263,6 +271,7 @@ void TestChatOrganisation::foldersAndTagsAreManagedUnderTheNameRules()
     click(QStringLiteral("dialogDelete"));
     QTRY_VERIFY(!item("folderCard_Scratch"));
     QTRY_COMPARE(lastNotice(), QStringLiteral("Folder deleted"));
+    QCOMPARE(noticeColour(), m_app->theme().success());
     QVERIFY(folderNamed(QStringLiteral("Quests")) > 0);
     QVERIFY(folderNamed(QStringLiteral("Slice")) > 0);
     m_app->navigation().pop();
@@ -308,6 +317,7 @@ void TestChatOrganisation::foldersAndTagsAreManagedUnderTheNameRules()
     click(QStringLiteral("dialogDelete"));
     QTRY_VERIFY(!item("tagCard_Drop me"));
     QTRY_COMPARE(lastNotice(), QStringLiteral("Tag deleted"));
+    QCOMPARE(noticeColour(), m_app->theme().success());
     m_app->navigation().pop();
     QTest::qWait(400);
 }
@@ -414,6 +424,18 @@ void TestChatOrganisation::chatsAreSelectedMovedTaggedAndDeleted()
     const QString title = QStringLiteral("appBarTitle");
     auto* tab = chatsTab();
 
+    // A week on, the tile shown all along tells its time anew, as it stands.
+    QObject* cellar = find(tile("Cellar"));
+    QObject* cellarTime = findByName(cellar, QStringLiteral("chatTime"));
+    QCOMPARE_NE(cellarTime->property("text").toString(), QStringLiteral("1 week ago"));
+    MinuteClock& clock = context().minuteClock();
+    clock.setTimeSource([] { return QDateTime::currentDateTime().addDays(7); });
+    clock.tick();
+    QCOMPARE(cellarTime->property("text").toString(), QStringLiteral("1 week ago"));
+    QCOMPARE(find(tile("Cellar")), cellar);
+    clock.setTimeSource({});
+    clock.tick();
+
     // A long press selects that chat only; the pills go and the bar counts.
     longPress(tile("Cellar"));
     QTRY_COMPARE(findByName(tab, title)->property("text").toString(), QStringLiteral("1 selected"));
@@ -430,6 +452,7 @@ void TestChatOrganisation::chatsAreSelectedMovedTaggedAndDeleted()
     click(QStringLiteral("moveTarget_Quests"), move);
     click(QStringLiteral("dialogConfirm"), move);
     QTRY_COMPARE(lastNotice(), QStringLiteral("Moved 2 chats"));
+    QCOMPARE(noticeColour(), m_app->theme().success());
     QTRY_VERIFY(!item("selectionBottomBar")->isVisible());
 
     // Tags: Angst is on two of the three chosen, so it starts mixed; one tap adds it to all.
@@ -460,6 +483,7 @@ void TestChatOrganisation::chatsAreSelectedMovedTaggedAndDeleted()
         int(Qt::Checked));
     click(QStringLiteral("dialogConfirm"), picker);
     QTRY_COMPARE(lastNotice(), QStringLiteral("Tags updated"));
+    QCOMPARE(noticeColour(), m_app->theme().success());
     QTRY_VERIFY(!item("selectionBottomBar")->isVisible());
     {
         auto watch = context().chatTagsRepository().watchTagsForChat(
@@ -491,6 +515,7 @@ void TestChatOrganisation::chatsAreSelectedMovedTaggedAndDeleted()
     click(QStringLiteral("bulkDelete"));
     click(QStringLiteral("dialogDelete"));
     QTRY_COMPARE(lastNotice(), QStringLiteral("Deleted 2 chats"));
+    QCOMPARE(noticeColour(), m_app->theme().success());
     QTRY_COMPARE(listed(), (QStringList { "Archive", "Bridge" }));
     QTRY_COMPARE(findByName(tab, title)->property("text").toString(), QStringLiteral("Chats"));
 }
@@ -527,6 +552,7 @@ void TestChatOrganisation::realChatsAreImportedAndExportedAgain()
         click(QStringLiteral("optionExport"), popup(QStringLiteral("chatOptionsSheet")));
         QTRY_VERIFY2(QFileInfo::exists(exported), qPrintable(name));
         QTRY_COMPARE(lastNotice(), QStringLiteral("Chat exported successfully"));
+        QCOMPARE(noticeColour(), m_app->theme().success());
         const ChatParseResult again = ChatImportService::parseFile(exported);
         QCOMPARE(again.messages.size(), original.messages.size());
         for (qsizetype i = 0; i < original.messages.size(); ++i) {

@@ -17,6 +17,7 @@
 #include "onboardedstart.h"
 #include "ui/loomwellapplication.h"
 
+#include <QColor>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -660,6 +661,8 @@ void TestChatScreen::forkOpensTheNewChat()
     QVERIFY(m_app->navigation().currentLocation().startsWith(QStringLiteral("/chat/")));
     // On the new chat, after the page it was raised on has gone.
     QTRY_VERIFY(snackbarOnTop(QStringLiteral("Forked conversation created")));
+    QCOMPARE(find(QStringLiteral("snackbar"))->property("backgroundColor").value<QColor>(),
+        m_app->theme().success());
 }
 
 void TestChatScreen::deleteRemovesTheMessage()

@@ -223,7 +223,7 @@ QCoro::Task<void> ChatOptionsModel::loadList(
         rows = co_await load(*context, chatId);
     } catch (...) {
         if (self)
-            raiseNotice(failurePrefix + currentExceptionMessage());
+            raiseNotice(failurePrefix + currentExceptionMessage(), NoticeCenter::Tone::Failure);
         co_return;
     }
     if (!self)
@@ -260,7 +260,7 @@ QCoro::Task<void> ChatOptionsModel::runUpdateChat(
         co_await context->chatRepository().updateChat(change(chat));
     } catch (...) {
         if (self)
-            raiseNotice(failurePrefix + currentExceptionMessage());
+            raiseNotice(failurePrefix + currentExceptionMessage(), NoticeCenter::Tone::Failure);
     }
 }
 
@@ -285,7 +285,8 @@ QCoro::Task<void> ChatOptionsModel::runSetLorebookLinked(qint64 lorebookId, bool
         }
     } catch (...) {
         if (self)
-            raiseNotice(QStringLiteral("Failed to update lorebooks: ") + currentExceptionMessage());
+            raiseNotice(QStringLiteral("Failed to update lorebooks: ") + currentExceptionMessage(),
+                NoticeCenter::Tone::Failure);
     }
     if (self)
         co_await reloadLorebooks();
@@ -306,7 +307,8 @@ QCoro::Task<void> ChatOptionsModel::runDeleteChat()
         co_await context->chatRepository().deleteChat(m_chatId);
     } catch (...) {
         if (self)
-            raiseNotice(QStringLiteral("Failed to delete chat: ") + currentExceptionMessage());
+            raiseNotice(QStringLiteral("Failed to delete chat: ") + currentExceptionMessage(),
+                NoticeCenter::Tone::Failure);
         co_return;
     }
     if (self)
@@ -328,10 +330,10 @@ QCoro::Task<void> ChatOptionsModel::runExportChat()
         const std::optional<QString> path
             = co_await context->chatExportService().exportChat(m_chatId);
         if (self && path)
-            raiseNotice(QStringLiteral("Chat exported successfully"));
+            raiseNotice(QStringLiteral("Chat exported successfully"), NoticeCenter::Tone::Success);
     } catch (...) {
         logger.warning(QStringLiteral("Export failed: ") + currentExceptionMessage());
         if (self)
-            raiseNotice(QStringLiteral("Export failed"));
+            raiseNotice(QStringLiteral("Export failed"), NoticeCenter::Tone::Failure);
     }
 }

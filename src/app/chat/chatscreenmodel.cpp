@@ -421,7 +421,7 @@ QCoro::Task<void> ChatScreenModel::report(QCoro::Task<void> operation)
         const QString message = currentExceptionMessage();
         logger.warning(message);
         if (self)
-            raiseNotice(message);
+            raiseNotice(message, NoticeCenter::Tone::Failure);
     }
 }
 
@@ -447,7 +447,7 @@ QCoro::Task<void> ChatScreenModel::runEditAndResend(qint64 messageId, QString te
     } catch (...) {
         const QString message = currentExceptionMessage();
         if (self)
-            raiseNotice(message);
+            raiseNotice(message, NoticeCenter::Tone::Failure);
         co_return;
     }
     if (!self)
@@ -508,7 +508,7 @@ QCoro::Task<void> ChatScreenModel::runGhostwrite(QString draft)
         co_return;
     }
     if (result.errorMessage)
-        raiseNotice(*result.errorMessage);
+        raiseNotice(*result.errorMessage, NoticeCenter::Tone::Failure);
     emit ghostwriteFinished(QString());
 }
 

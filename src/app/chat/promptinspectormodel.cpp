@@ -225,7 +225,7 @@ QString PromptInspectorModel::requestJson() const
 
 void PromptInspectorModel::confirmCopied()
 {
-    raiseNotice(QStringLiteral("Request copied as JSON"));
+    raiseNotice(QStringLiteral("Request copied as JSON"), NoticeCenter::Tone::Success);
 }
 
 void PromptInspectorModel::reload()

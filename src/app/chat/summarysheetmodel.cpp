@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/common/asyncvalue.h"
+#include "app/common/minuteclock.h"
 #include "app/settings/settingsnotifier.h"
 #include "core/utils/logger.h"
 #include "data/database/daos/chatsummariesdao.h"
@@ -40,6 +41,12 @@ QString snackbarText(const SummaryGenerationResult& result)
 SummarySheetModel::SummarySheetModel(AppContext* context, QObject* parent)
     : ScreenModel(context, parent)
 {
+    connect(this, &SummarySheetModel::summaryChanged, this,
+        &SummarySheetModel::lastSummarizedTextChanged);
+    // Only the "5m ago" is read again: the text field bound to the content keeps what is typed.
+    if (context)
+        connect(&context->minuteClock(), &MinuteClock::ticked, this,
+            &SummarySheetModel::lastSummarizedTextChanged);
 }
 
 SummarySheetModel::SummarySheetModel(AppContext* context, qint64 chatId, QObject* parent)
@@ -97,7 +104,9 @@ QString SummarySheetModel::lastSummarizedText() const
 {
     if (!m_summary || !m_summary->lastSummarizedAt)
         return {};
-    return relativeTime(*m_summary->lastSummarizedAt);
+    const AppContext* app = context();
+    return app ? relativeTime(*m_summary->lastSummarizedAt, app->minuteClock().now())
+               : relativeTime(*m_summary->lastSummarizedAt);
 }
 
 QString SummarySheetModel::relativeTime(const QDateTime& time, const QDateTime& now)

@@ -24,7 +24,8 @@ class SummarySheetModel : public ScreenModel {
     Q_PROPERTY(bool enabled READ enabled NOTIFY summaryChanged)
     Q_PROPERTY(qint64 summarizedMessageCount READ summarizedMessageCount NOTIFY summaryChanged)
     // How long ago the last run was ("5m ago"); empty when the chat was never summarised.
-    Q_PROPERTY(QString lastSummarizedText READ lastSummarizedText NOTIFY summaryChanged)
+    // Read again as the app's clock moves on.
+    Q_PROPERTY(QString lastSummarizedText READ lastSummarizedText NOTIFY lastSummarizedTextChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
@@ -65,6 +66,7 @@ public:
 signals:
     void chatIdChanged();
     void summaryChanged();
+    void lastSummarizedTextChanged();
     void busyChanged();
     // A summary run ended; the text says how. Only a stored new summary is a success.
     void finished(const QString& snackbarText, bool success);

@@ -226,7 +226,7 @@ QCoro::Task<void> ChatImportModel::store(ChatParseResult result, qint64 characte
         if (!self)
             co_return;
         setBusy(false);
-        raiseNotice(QStringLiteral("Chat imported successfully"));
+        raiseNotice(QStringLiteral("Chat imported successfully"), NoticeCenter::Tone::Success);
         emit imported(chatId);
     } catch (...) {
         if (!self)

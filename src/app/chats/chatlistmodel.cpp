@@ -4,6 +4,7 @@
 #include "app/chats/chatfiltersnotifier.h"
 #include "app/chats/chatselectionnotifier.h"
 #include "app/chats/chattagvalues.h"
+#include "app/common/minuteclock.h"
 #include "core/extensions/datetimex.h"
 #include "data/database/daos/messagesdao.h"
 #include "domain/entities/characterentity.h"
@@ -39,9 +40,11 @@ ChatListModel::ChatListModel(AppContext* context, QObject* parent)
                       return QVariant(ChatTagValues::toVariants(r.tags));
                   } },
               { "time",
-                  [](const ChatListRow& r) {
-                      return QVariant(DateTimeX::relativeTime(
-                          r.chat.lastMessageAt().value_or(r.chat.updatedAt())));
+                  [this](const ChatListRow& r) {
+                      const QDateTime at = r.chat.lastMessageAt().value_or(r.chat.updatedAt());
+                      const AppContext* app = this->context();
+                      return QVariant(app ? DateTimeX::relativeTime(at, app->minuteClock().now())
+                                          : DateTimeX::relativeTime(at));
                   } },
               { "messageCount",
                   [](const ChatListRow& r) { return QVariant(r.chat.messageCount()); } },
@@ -55,6 +58,9 @@ ChatListModel::ChatListModel(AppContext* context, QObject* parent)
         return;
     m_filters = &context->chatFiltersNotifier();
     m_selection = &context->chatSelection();
+    // The rows stay as they are; only their "5 minutes ago" is read again.
+    connect(&context->minuteClock(), &MinuteClock::ticked, this,
+        [this] { m_list->announceRole(QByteArrayLiteral("time")); });
     connect(m_filters, &ChatFiltersNotifier::changed, this, [this] {
         emit filterChanged();
         watchChats();

@@ -86,7 +86,7 @@ void ChatSelectionActions::reportTagged()
 
 void ChatSelectionActions::finishSelection(const QString& notice)
 {
-    raiseNotice(notice);
+    raiseNotice(notice, NoticeCenter::Tone::Success);
     if (context())
         context()->chatSelection().exit();
 }

@@ -79,7 +79,7 @@ QCoro::Task<void> FolderManageModel::removeFolder(qint64 folderId)
     try {
         co_await folders.deleteFolder(folderId);
         if (self)
-            self->raiseNotice(QStringLiteral("Folder deleted"));
+            self->raiseNotice(QStringLiteral("Folder deleted"), NoticeCenter::Tone::Success);
     } catch (...) {
         if (self)
             self->raiseNotice(QStringLiteral("Failed to delete folder: ")

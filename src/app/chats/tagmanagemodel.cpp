@@ -47,7 +47,7 @@ QCoro::Task<void> TagManageModel::removeTag(qint64 tagId)
     try {
         co_await tags.deleteTag(tagId);
         if (self)
-            self->raiseNotice(QStringLiteral("Tag deleted"));
+            self->raiseNotice(QStringLiteral("Tag deleted"), NoticeCenter::Tone::Success);
     } catch (...) {
         if (self)
             self->raiseNotice(QStringLiteral("Failed to delete tag: ")

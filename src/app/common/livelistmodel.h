@@ -123,6 +123,17 @@ public:
         }
     }
 
+    // Tells the views that one role of every row reads differently now although no row changed
+    // (a relative time as the clock moves on): only that role is read again.
+    void announceRole(const QByteArray& name)
+    {
+        const qsizetype which = std::find_if(m_roles.cbegin(), m_roles.cend(),
+                                    [&name](const Role& role) { return role.name == name; })
+            - m_roles.cbegin();
+        if (which < m_roles.size() && !m_rows.isEmpty())
+            emit dataChanged(index(0), index(int(m_rows.size() - 1)), { firstRole + int(which) });
+    }
+
 protected:
     // Shows `next` as setRows does, leaving `loading` as it is (for a list that reads on).
     void replaceRows(QList<Row> next)

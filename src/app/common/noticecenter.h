@@ -25,7 +25,8 @@ public:
     qreal bottomInset() const { return m_bottomInset; }
     void setBottomInset(qreal inset);
 
-    // A line of text in the usual colour.
+    // A line of text in the usual colour: information that is neither a completed action (use
+    // showSuccess) nor a failure (showFailure).
     Q_INVOKABLE void show(const QString& text, int durationMs = noticeMs);
     // A line of text in the error colour: "Failed to ..." and the like.
     Q_INVOKABLE void showFailure(const QString& text, int durationMs = noticeMs);

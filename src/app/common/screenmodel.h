@@ -61,7 +61,9 @@ protected:
     // Reports a failure of an action (the content stays as it is).
     void raiseError(const ErrorInfo& info);
     void raiseError(const std::exception_ptr& error);
-    void raiseNotice(const QString& text, NoticeCenter::Tone tone = NoticeCenter::Tone::Plain);
+    // Every notice says its colour: a completed action Success, a failure Failure, Plain only
+    // for information that is neither.
+    void raiseNotice(const QString& text, NoticeCenter::Tone tone);
 
 private:
     void setStatus(Status status, QVariantMap error, QString errorText);

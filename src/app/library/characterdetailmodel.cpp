@@ -166,7 +166,7 @@ QCoro::Task<void> CharacterDetailModel::deleteCharacter(CharacterEntity characte
             co_return;
         setBusy(false);
         raiseNotice(QLatin1Char('"') + character.name() + QStringLiteral("\" deleted"),
-            NoticeCenter::Tone::Failure);
+            NoticeCenter::Tone::Success);
         emit removed();
     } catch (...) {
         if (!self)

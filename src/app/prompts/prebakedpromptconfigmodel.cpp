@@ -143,7 +143,8 @@ QCoro::Task<void> PrebakedPromptConfigModel::store()
         // Open chats watch the stored prompts, so they pick up the new texts by themselves.
         if (self) {
             self->raiseNotice(
-                id > 0 ? QStringLiteral("Prompt updated") : QStringLiteral("Prompt created"));
+                id > 0 ? QStringLiteral("Prompt updated") : QStringLiteral("Prompt created"),
+                NoticeCenter::Tone::Success);
             self->m_saving = false;
             emit self->busyChanged();
             emit self->finished();
@@ -178,7 +179,8 @@ QCoro::Task<void> PrebakedPromptConfigModel::storeCopy()
     try {
         const qint64 id = co_await prompts.createSystemPrompt(std::move(copy));
         if (self) {
-            self->raiseNotice(QStringLiteral("Exported as custom prompt"));
+            self->raiseNotice(
+                QStringLiteral("Exported as custom prompt"), NoticeCenter::Tone::Success);
             self->m_exporting = false;
             emit self->busyChanged();
             emit self->exported(id);

@@ -148,7 +148,8 @@ QCoro::Task<void> SystemPromptEditModel::store(
         }
         if (self) {
             self->raiseNotice(id > 0 ? QStringLiteral("System prompt updated")
-                                     : QStringLiteral("System prompt created"));
+                                     : QStringLiteral("System prompt created"),
+                NoticeCenter::Tone::Success);
             self->setSaving(false);
             emit self->finished();
         }

@@ -113,7 +113,7 @@ QCoro::Task<void> SystemPromptsModel::run(QCoro::Task<void> task, QString succes
     try {
         co_await std::move(task);
         if (self)
-            self->raiseNotice(success);
+            self->raiseNotice(success, NoticeCenter::Tone::Success);
     } catch (...) {
         if (self)
             self->raiseNotice(failure + ErrorDescription::describe(std::current_exception()),

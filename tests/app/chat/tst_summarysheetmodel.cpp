@@ -1,6 +1,7 @@
 #include "../../data/testdatabase.h"
 #include "app/appcontext.h"
 #include "app/chat/summarysheetmodel.h"
+#include "app/common/minuteclock.h"
 #include "app/settings/settingsnotifier.h"
 #include "core/utils/blockingwait.h"
 #include "data/database/appdatabase.h"
@@ -121,6 +122,7 @@ private slots:
     void clearingEmptiesTheText();
     void relativeTime_data();
     void relativeTime();
+    void lastRunTimeMovesOnWithTheClock();
 };
 
 void TestSummarySheetModel::switchingOnCreatesTheRowOnce()
@@ -296,6 +298,25 @@ void TestSummarySheetModel::relativeTime()
     const QDateTime now(QDate(2026, 1, 8), QTime(10, 5));
     const QDateTime time = now.addSecs(-secondsAgo);
     QCOMPARE(SummarySheetModel::relativeTime(time, now), text);
+}
+
+void TestSummarySheetModel::lastRunTimeMovesOnWithTheClock()
+{
+    SheetFixture f;
+    QDateTime now = QDateTime::currentDateTime();
+    f.context->minuteClock().setTimeSource([&now] { return now; });
+    f.setSummary(QStringLiteral("Aria met the user."), 1, 2, true);
+    SummarySheetModel model(f.context.get(), f.chatId);
+    QTRY_COMPARE(model.lastSummarizedText(), QStringLiteral("just now"));
+    QSignalSpy timeChanged(&model, &SummarySheetModel::lastSummarizedTextChanged);
+    QSignalSpy summaryChanged(&model, &SummarySheetModel::summaryChanged);
+
+    // The sheet left open: the time moves on, the summary (and a text being edited) stays.
+    now = now.addSecs(5 * 60);
+    f.context->minuteClock().tick();
+    QCOMPARE(timeChanged.count(), 1);
+    QCOMPARE(summaryChanged.count(), 0);
+    QCOMPARE(model.lastSummarizedText(), QStringLiteral("5m ago"));
 }
 
 QTEST_GUILESS_MAIN(TestSummarySheetModel)

@@ -5,11 +5,13 @@
 #include "../../support/modelsignallog.h"
 #include "app/chats/chatfiltersnotifier.h"
 #include "app/chats/chatlistmodel.h"
+#include "app/common/minuteclock.h"
 #include "domain/repositories/chatfoldersrepository.h"
 #include "domain/repositories/chatrepository.h"
 #include "domain/repositories/chattagsrepository.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -40,6 +42,7 @@ private slots:
     void emptyStateFollowsTheFilter();
     void followsTheStoreAndTheFilter();
     void tagsFollowTheChatsShown();
+    void timesMoveOnWithTheClock();
 };
 
 void TestChatListModel::preview_data()
@@ -193,6 +196,32 @@ void TestChatListModel::tagsFollowTheChatsShown()
     QTRY_COMPARE(tagsByChat(),
         (QMap<QString, QStringList> { { filedId, { "quest" } }, { looseId, { "quest" } },
             { QString::number(added), { "quest" } } }));
+}
+
+void TestChatListModel::timesMoveOnWithTheClock()
+{
+    EngineStore store;
+    QDateTime now = QDateTime::currentDateTime();
+    MinuteClock& clock = store.app().minuteClock();
+    clock.setTimeSource([&now] { return now; });
+    const qint64 mira = store.addCharacter(CharacterEntity({ .name = QStringLiteral("Mira") }));
+    const qint64 chat = store.addChat(mira);
+    store.addMessages(chat, { { "user", "Hello" } });
+
+    ChatListModel list(&store.app());
+    QAbstractItemModelTester tester(list.chats());
+    QTRY_COMPARE(column(list.chats(), "preview"), QStringList { "Hello" });
+    QCOMPARE(column(list.chats(), "time"), QStringList { "just now" });
+
+    // Twenty minutes on, the same row reads its time again: no reset, no row rebuilt.
+    ModelSignalLog log(*list.chats());
+    QSignalSpy changed(list.chats(), &QAbstractItemModel::dataChanged);
+    now = QDateTime::currentDateTime().addSecs(20 * 60);
+    clock.tick();
+    QCOMPARE(column(list.chats(), "time"), QStringList { "20 minutes ago" });
+    QCOMPARE(log.lines, QStringList { "change 0" });
+    QCOMPARE(changed.first().at(2).value<QList<int>>(),
+        QList<int> { list.chats()->roleNames().key("time") });
 }
 
 QTEST_GUILESS_MAIN(TestChatListModel)

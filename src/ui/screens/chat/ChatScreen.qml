@@ -81,17 +81,17 @@ ScreenPage {
         }
         onGhostwriteFinished: text => inputBar.ghostwriteFinished(text)
         onForked: newChatId => {
-            App.notices.show("Forked conversation created", 4000)
+            App.notices.showSuccess("Forked conversation created", 4000)
             Navigation.replace(Navigation.locationFor("chat", { "chatId": newChatId }))
         }
-        onWarningRaised: text => App.notices.show(text, 6000)
+        onWarningRaised: text => App.notices.showWarning(text, 6000)
     }
 
     ChatOptionsModel {
         id: options
         chatId: screen.chatId
         onChatDeleted: Navigation.goHome()
-        onNotice: text => App.notices.show(text, 4000)
+        onNotice: (text, tone) => App.notices.showInTone(text, tone, 4000)
     }
 
     ColumnLayout {
@@ -287,7 +287,7 @@ ScreenPage {
             if (failure)
                 App.notices.showFailure(text, duration || 4000)
             else
-                App.notices.show(text, duration || 4000)
+                App.notices.showSuccess(text, duration || 4000)
         }
     }
 }

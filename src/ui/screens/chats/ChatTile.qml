@@ -130,6 +130,7 @@ LoomwellCard {
             spacing: 4
 
             ThemedText {
+                objectName: "chatTime"
                 Layout.alignment: Qt.AlignRight
                 text: tile.time
                 font: Theme.bodySmall
