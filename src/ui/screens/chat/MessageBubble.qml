@@ -147,7 +147,11 @@ Item {
 
                     Loader {
                         id: contentLoader
+                        objectName: "bubbleContent"
                         Layout.fillWidth: true
+                        // The text's own height, which the Loader can miss (see ChatMarkdownBlock):
+                        // the footer was then drawn over the last line.
+                        Layout.preferredHeight: item ? item.implicitHeight : 0
                         visible: !bubble.editing
                         active: !bubble.editing
                         sourceComponent: bubble.syntaxColoring ? coloredText : markdownText
