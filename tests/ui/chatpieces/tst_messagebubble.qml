@@ -2,14 +2,18 @@ import QtQuick
 import QtTest
 import Loomwell
 
-// A reply's bubble as the user reads it: every block clear of the next, the footer clear of the
-// words.
+// A reply's bubble as the user reads and handles it: every block clear of the next, the footer
+// clear of the words, the words selectable by dragging, a long press offering the fork and a
+// swipe still changing the alternative.
 Item {
     id: root
     // The bubble lies inside the window, as in the app; at this width, with the bundled fonts,
     // the paragraph in the replies below just fails to fit on one line.
     width: 1000
     height: 900
+
+    readonly property string sentence: "The streets of the lantern quarter only appear after "
+        + "midnight, and they never stay in the same order twice, so every map goes stale by dawn."
 
     Component {
         id: bubbleComponent
@@ -106,6 +110,94 @@ Item {
 
             // Given a moment to settle: a fault is what stays.
             tryVerify(() => overlaps(bubble) === "", 1000, overlaps(bubble))
+        }
+
+        function firstTextEdit(item) {
+            if (item instanceof TextEdit)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = firstTextEdit(item.children[i])
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_dragSelectsAndLongPressForks_data() {
+            return [
+                { tag: "one alternative", alternatives: 1 },
+                { tag: "swipeable", alternatives: 3 }
+            ]
+        }
+
+        function test_dragSelectsAndLongPressForks(data) {
+            const bubble = createTemporaryObject(bubbleComponent, root, {
+                content: root.sentence, canFork: true, canSwipe: true,
+                alternativeCount: data.alternatives, activeAlternativeIndex: 1 % data.alternatives
+            })
+            waitForRendering(bubble)
+            const content = findChild(bubble, "bubbleContent")
+            tryVerify(() => content.item && firstTextEdit(content.item))
+            const edit = firstTextEdit(content.item)
+            const swiped = createTemporaryObject(spyComponent, root,
+                                                 { target: bubble, signalName: "swipeRequested" })
+
+            // Dragged across the first line, as a user selecting words would.
+            const y = edit.height / 6
+            mousePress(edit, 4, y)
+            for (let x = 20; x <= 200; x += 20)
+                mouseMove(edit, x, y)
+            mouseRelease(edit, 200, y)
+            verify(edit.selectedText.length > 5, "selected: \"" + edit.selectedText + "\"")
+            compare(swiped.count, 0)
+
+            // Held still on the words: the fork is offered.
+            const forks = createTemporaryObject(spyComponent, root,
+                                                { target: bubble, signalName: "forkRequested" })
+            mousePress(edit, 30, y)
+            const item = () => findChild(bubble, "forkMenuItem")
+            tryVerify(() => item() && item().visible && item().height > 0, 3000)
+            mouseRelease(edit, 30, y)
+            mouseClick(item())
+            compare(forks.count, 1)
+        }
+
+        // Swiping stays: by mouse from the bubble around the words, by finger from anywhere.
+        function test_swipes_data() {
+            return [
+                { tag: "mouse on the bubble's edge", finger: false },
+                { tag: "finger on the words", finger: true }
+            ]
+        }
+
+        function test_swipes(data) {
+            const bubble = createTemporaryObject(bubbleComponent, root, {
+                content: root.sentence, canFork: true, canSwipe: true,
+                alternativeCount: 3, activeAlternativeIndex: 1
+            })
+            const content = findChild(bubble, "bubbleContent")
+            tryVerify(() => content.item && firstTextEdit(content.item))
+            waitForRendering(bubble)
+            const frame = findChild(bubble, "bubbleFrame")
+            const swiped = createTemporaryObject(spyComponent, root,
+                                                 { target: bubble, signalName: "swipeRequested" })
+            // To the left, for the next alternative.
+            const x = frame.width * 0.8
+            if (data.finger) {
+                const y = frame.height / 2
+                touchEvent(frame).press(0, frame, x, y).commit()
+                for (let step = 1; step <= 12; ++step)
+                    touchEvent(frame).move(0, frame, x - step * 20, y).commit()
+                touchEvent(frame).release(0, frame, x - 240, y).commit()
+            } else {
+                const y = frame.height - 5
+                mousePress(frame, x, y)
+                for (let step = 1; step <= 12; ++step)
+                    mouseMove(frame, x - step * 20, y, 16)
+                mouseRelease(frame, x - 240, y, Qt.LeftButton, Qt.NoModifier, 16)
+            }
+            tryCompare(swiped, "count", 1)
+            compare(swiped.signalArguments[0][0], 2)
         }
     }
 
