@@ -181,20 +181,21 @@ Item {
             const frame = findChild(bubble, "bubbleFrame")
             const swiped = createTemporaryObject(spyComponent, root,
                                                  { target: bubble, signalName: "swipeRequested" })
-            // To the left, for the next alternative.
+            // To the left, for the next alternative: half the bubble wide, a swipe at any speed.
             const x = frame.width * 0.8
+            const step = frame.width * 0.5 / 12
             if (data.finger) {
                 const y = frame.height / 2
                 touchEvent(frame).press(0, frame, x, y).commit()
-                for (let step = 1; step <= 12; ++step)
-                    touchEvent(frame).move(0, frame, x - step * 20, y).commit()
-                touchEvent(frame).release(0, frame, x - 240, y).commit()
+                for (let i = 1; i <= 12; ++i)
+                    touchEvent(frame).move(0, frame, x - i * step, y).commit()
+                touchEvent(frame).release(0, frame, x - 12 * step, y).commit()
             } else {
                 const y = frame.height - 5
                 mousePress(frame, x, y)
-                for (let step = 1; step <= 12; ++step)
-                    mouseMove(frame, x - step * 20, y, 16)
-                mouseRelease(frame, x - 240, y, Qt.LeftButton, Qt.NoModifier, 16)
+                for (let i = 1; i <= 12; ++i)
+                    mouseMove(frame, x - i * step, y, 16)
+                mouseRelease(frame, x - 12 * step, y, Qt.LeftButton, Qt.NoModifier, 16)
             }
             tryCompare(swiped, "count", 1)
             compare(swiped.signalArguments[0][0], 2)
