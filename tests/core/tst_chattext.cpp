@@ -17,6 +17,9 @@ Q_DECLARE_METATYPE(MarkdownBlock)
 namespace {
 
 const InlineCodeStyle codeStyle { QStringLiteral("#ffd4a24c"), QStringLiteral("#80101010") };
+const QString tableStart
+    = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" "
+                     "style=\"border-style: solid; border-collapse: collapse;\">");
 const QString codeSpan = QStringLiteral(
     "<span style=\"font-family: monospace; color: #ffd4a24c; background-color: #80101010;\">");
 
@@ -62,6 +65,12 @@ MarkdownBlock code(const QString& text)
 MarkdownBlock rule()
 {
     return { .kind = Kind::rule };
+}
+MarkdownBlock table(const QString& rows, int quoteDepth = 0)
+{
+    return {
+        .kind = Kind::table, .html = tableStart + rows + "</table>", .quoteDepth = quoteDepth
+    };
 }
 
 QString describe(const Blocks& blocks)
@@ -218,6 +227,24 @@ void TestChatText::rendersBlocks_data()
                                       << Blocks { paragraph("see the <i>map</i>") };
     QTest::newRow("image is its alt text")
         << "![a *cat*](http://127.0.0.1:9/y)" << Blocks { paragraph("a cat") };
+    QTest::newRow("table with its alignments")
+        << "| Street | **When** | Cost |\n|:--|:-:|--:|\n| Bell bridge | `midnight` | 2 |\n| a < b "
+           "|"
+        << Blocks { table("<tr><th align=\"left\">Street</th><th align=\"center\"><b>When</b></th>"
+                          "<th align=\"right\">Cost</th></tr>"
+                          "<tr><td align=\"left\">Bell bridge</td><td align=\"center\">"
+               + codeSpan
+               + "midnight</span></td><td align=\"right\">2</td></tr>"
+                 "<tr><td align=\"left\">a &lt; b</td><td align=\"center\"></td>"
+                 "<td align=\"right\"></td></tr>") };
+    QTest::newRow("table after a paragraph, in a quote")
+        << "Routes:\n\n> | a | b |\n> |---|---|\n> | 1 | 2 |"
+        << Blocks { paragraph("Routes:"),
+               table("<tr><th align=\"left\">a</th><th align=\"left\">b</th></tr>"
+                     "<tr><td align=\"left\">1</td><td align=\"left\">2</td></tr>",
+                   1) };
+    QTest::newRow("pipes without a delimiter row stay text")
+        << "| a | b |\n| 1 | 2 |" << Blocks { paragraph("| a | b | | 1 | 2 |") };
     QTest::newRow("raw html block is text")
         << "<div onclick=\"x\">\n<script>alert(1)</script>\n</div>"
         << Blocks { paragraph("&lt;div onclick=&quot;x&quot;&gt; "
@@ -249,6 +276,8 @@ void TestChatText::neverEmitsLoadingMarkup_data()
     QTest::newRow("inside emphasis") << "*<img src=\"" + server + "x\">*";
     QTest::newRow("inside code span") << "`<img src=\"" + server + "x\">`";
     QTest::newRow("inside a list") << "- <a href=\"" + server + "a\">a</a>";
+    QTest::newRow("inside a table")
+        << "| <img src=\"" + server + "x\"> | ![a](" + server + "y) |\n|---|---|\n| <b>c</b> | d |";
 }
 
 void TestChatText::neverEmitsLoadingMarkup()
@@ -258,7 +287,9 @@ void TestChatText::neverEmitsLoadingMarkup()
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     static const QStringList allowed { QStringLiteral("<b>"), QStringLiteral("</b>"),
         QStringLiteral("<i>"), QStringLiteral("</i>"), QStringLiteral("<br>"),
-        QStringLiteral("</span>"), codeSpan };
+        QStringLiteral("</span>"), codeSpan, tableStart, QStringLiteral("</table>"),
+        QStringLiteral("<tr>"), QStringLiteral("</tr>"), QStringLiteral("<th align=\"left\">"),
+        QStringLiteral("</th>"), QStringLiteral("<td align=\"left\">"), QStringLiteral("</td>") };
     for (const MarkdownBlock& block : renderMarkdown(markdown, codeStyle)) {
         if (block.kind == Kind::codeBlock)
             continue; // shown as plain text, never as markup
@@ -282,6 +313,8 @@ void TestChatText::streamedPrefixesRenderAsWholeTexts_data()
     QTest::newRow("list numbering across blank lines")
         << QStringLiteral("1. a\n\n1. b\n\n1. c\n\nPara\n\n1. d") << 1;
     QTest::newRow("fence opened at the end") << QStringLiteral("a\n\n```\nx\n\ny\n\nz") << 1;
+    QTest::newRow("a table growing row by row")
+        << QStringLiteral("Routes:\n| a | b |\n|---|:-:|\n| 1 | 2 |\n| 3 |\n\nAfter.") << 1;
 }
 
 void TestChatText::streamedPrefixesRenderAsWholeTexts()

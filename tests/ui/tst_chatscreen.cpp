@@ -564,12 +564,13 @@ void TestChatScreen::regenerateAddsAnAlternativeAndSwipingGoesBack()
     QTRY_COMPARE(find(QStringLiteral("alternativeCounter"))->property("text").toString(),
         QStringLiteral("1/2"));
 
-    // A sideways drag that starts on the words of the reply swipes too, to the left for the
-    // next alternative.
+    // A sideways drag on the bubble around the words swipes too (on the words it selects them),
+    // to the left for the next alternative.
     settle();
     QQuickItem* reply = findInBubble(QStringLiteral("bubbleFrame"), QStringLiteral("assistant"));
     QVERIFY(reply);
-    const QPoint start = reply->mapToScene(QPointF(reply->width() * 0.8, 24)).toPoint();
+    const QPoint start
+        = reply->mapToScene(QPointF(reply->width() * 0.8, reply->height() - 5)).toPoint();
     QTest::mousePress(m_app->window(), Qt::LeftButton, {}, start);
     for (int step = 1; step <= 12; ++step)
         QTest::mouseMove(m_app->window(), start - QPoint(step * 20, 0), 16);

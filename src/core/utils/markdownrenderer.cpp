@@ -102,6 +102,20 @@ public:
         case MD_BLOCK_P:
             startBlock(MarkdownBlock::Kind::paragraph);
             break;
+        case MD_BLOCK_TABLE:
+            startBlock(MarkdownBlock::Kind::table);
+            // Flat lines between the cells; a rich-text table's own default is a raised frame.
+            m_current.html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" "
+                                             "cellpadding=\"6\" style=\"border-style: solid; "
+                                             "border-collapse: collapse;\">");
+            break;
+        case MD_BLOCK_TR:
+            m_current.html += QStringLiteral("<tr>");
+            break;
+        case MD_BLOCK_TH:
+        case MD_BLOCK_TD:
+            m_current.html += cellStart(type, static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align);
+            break;
         default:
             break;
         }
@@ -124,6 +138,19 @@ public:
         case MD_BLOCK_H:
         case MD_BLOCK_P:
             finishBlock();
+            break;
+        case MD_BLOCK_TABLE:
+            m_current.html += QStringLiteral("</table>");
+            finishBlock();
+            break;
+        case MD_BLOCK_TR:
+            m_current.html += QStringLiteral("</tr>");
+            break;
+        case MD_BLOCK_TH:
+            m_current.html += QStringLiteral("</th>");
+            break;
+        case MD_BLOCK_TD:
+            m_current.html += QStringLiteral("</td>");
             break;
         case MD_BLOCK_CODE:
             // The code ends with its last line feed, which would only add an empty line.
@@ -214,6 +241,19 @@ private:
         int number = 0;
         bool itemHasBlock = false;
     };
+
+    // Header cells too read from the left unless the delimiter row says otherwise; a rich-text
+    // view would centre them.
+    static QString cellStart(MD_BLOCKTYPE type, MD_ALIGN align)
+    {
+        QString side = QStringLiteral("left");
+        if (align == MD_ALIGN_CENTER)
+            side = QStringLiteral("center");
+        else if (align == MD_ALIGN_RIGHT)
+            side = QStringLiteral("right");
+        const QString tag = type == MD_BLOCK_TH ? QStringLiteral("th") : QStringLiteral("td");
+        return QStringLiteral("<%1 align=\"%2\">").arg(tag, side);
+    }
 
     void startBlock(MarkdownBlock::Kind kind)
     {
@@ -306,7 +346,7 @@ QList<MarkdownBlock> renderMarkdown(const QString& markdown, const InlineCodeSty
     parser.abi_version = 0;
     // Raw HTML is never interpreted: it reaches the text callback as ordinary text, which is
     // escaped like any other.
-    parser.flags = MD_FLAG_NOHTML;
+    parser.flags = MD_FLAG_NOHTML | MD_FLAG_TABLES;
     parser.enter_block = &Callbacks::enterBlock;
     parser.leave_block = &Callbacks::leaveBlock;
     parser.enter_span = &Callbacks::enterSpan;

@@ -5,9 +5,10 @@
 
 // One block of rendered chat Markdown. Inline content is a Qt rich-text fragment that is safe
 // to show in a rich-text view: every piece of the source is HTML-escaped, and the only tags are
-// <b>, <i>, <br> and the inline-code <span> whose style comes from the caller, never from the
-// text. Nothing in it can make the view load anything: links become their text, images their
-// alt text, raw HTML plain text.
+// <b>, <i>, <br>, the inline-code <span> whose style comes from the caller, and a table's
+// <table>, <tr>, <th> and <td> with fixed attributes, never anything from the text. Nothing in it
+// can make the view load anything: links become their text, images their alt text, raw HTML plain
+// text.
 struct MarkdownBlock {
     enum class Kind {
         paragraph,
@@ -15,6 +16,7 @@ struct MarkdownBlock {
         listItem,
         codeBlock,
         rule,
+        table, // the whole table, rows and cells, as one fragment
     };
 
     Kind kind = Kind::paragraph;
@@ -37,6 +39,6 @@ struct InlineCodeStyle {
     bool operator==(const InlineCodeStyle&) const = default;
 };
 
-// Parses CommonMark (raw HTML disabled, so it stays text) into blocks. Soft line breaks become
-// spaces; hard ones <br>.
+// Parses CommonMark with pipe tables (raw HTML disabled, so it stays text) into blocks. Soft line
+// breaks become spaces; hard ones <br>.
 QList<MarkdownBlock> renderMarkdown(const QString& markdown, const InlineCodeStyle& codeStyle);

@@ -59,6 +59,11 @@ market -> bell bridge -> stair of hours -> observatory
 - Bring a lantern with a **blue** flame.
 - Don't answer if the fog says your name.
 
+| Street | Appears | Mind |
+|---|:-:|---|
+| Bell bridge | midnight | no whistling |
+| Stair of hours | 1 am | count the steps *twice* |
+
 ---
 
 "So," *she taps the compass,* "are you coming, or shall I tell the keeper you were too scared?")";

@@ -138,6 +138,21 @@ Item {
             compare(edits[1].selectedText, "Some bold and soft text.")
         }
 
+        function test_tableShowsAsATable() {
+            const view = createTemporaryObject(markdownComponent, root, {
+                text: "| Street | Appears |\n|---|---|\n| Bell bridge | midnight |\n| Stair of hours | one |"
+            })
+            tryCompare(view, "blockCount", 1)
+            const edit = textEdits(view)[0]
+            const shown = shownText(edit)
+            verify(shown.indexOf("|") < 0 && shown.indexOf("---") < 0, shown)
+            verify(shown.indexOf("Stair of hours") >= 0, shown)
+            // A row a line: three rows, not one paragraph.
+            verify(edit.lineCount >= 3, "lines: " + edit.lineCount)
+            edit.selectAll()
+            verify(edit.selectedText.indexOf("Bell bridge") >= 0)
+        }
+
         function test_copyFromTheContextMenu() {
             const view = createTemporaryObject(markdownComponent, root,
                                                { text: "Intro.\n\n> Copy *this* line." })

@@ -18,7 +18,10 @@ Item {
     readonly property real markerWidth: 24
 
     implicitWidth: quoteIndent + content.implicitWidth
-    implicitHeight: gapBefore + quoteVerticalPadding * 2 + content.implicitHeight
+    // From the item itself, not the Loader: the Loader drops a height its item reports while the
+    // Loader is still passing on the item's width, as when a paragraph wraps once more because
+    // the bubble widened for it, and the next block was then drawn over its last line.
+    implicitHeight: gapBefore + quoteVerticalPadding * 2 + (content.item ? content.item.implicitHeight : 0)
 
     Repeater {
         model: block.quotes

@@ -54,6 +54,17 @@ Item {
             forkMenu.popup()
     }
 
+    readonly property bool swipeable: role === "assistant" && canSwipe && alternativeCount >= 2
+
+    // At the end of a sideways drag: a flick or a drag a third of the bubble wide.
+    function finishSwipe(velocity, distance) {
+        const far = frame.width / 3
+        if ((velocity > 200 || distance > far) && activeAlternativeIndex > 0)
+            swipeRequested(activeAlternativeIndex - 1)
+        else if ((velocity < -200 || distance < -far) && activeAlternativeIndex < alternativeCount - 1)
+            swipeRequested(activeAlternativeIndex + 1)
+    }
+
     function saveEdit() {
         const trimmed = editor.text.trim()
         editing = false
@@ -147,7 +158,11 @@ Item {
 
                     Loader {
                         id: contentLoader
+                        objectName: "bubbleContent"
                         Layout.fillWidth: true
+                        // The text's own height, which the Loader can miss (see ChatMarkdownBlock):
+                        // the footer was then drawn over the last line.
+                        Layout.preferredHeight: item ? item.implicitHeight : 0
                         visible: !bubble.editing
                         active: !bubble.editing
                         sourceComponent: bubble.syntaxColoring ? coloredText : markdownText
@@ -223,42 +238,68 @@ Item {
                     }
                 }
 
-                // Over the content, not under it: the selectable text takes the press for
-                // itself, and a handler below it would never see a long press or a drag on the
-                // words. The handlers only watch (a passive grab) until a long press or a
-                // sideways drag is theirs, so selecting still works. Not while editing: the
-                // editor's field and its Save and Cancel lie under them then, and a press the
-                // tap handler takes never reaches the buttons.
+                // Beneath the text: a mouse drag that starts on the words selects them (the text
+                // takes the press, so this never sees it), one that starts on the rest of the
+                // bubble swipes.
+                Item {
+                    anchors.fill: parent
+                    anchors.margins: -frame.padding
+                    z: -1
+                    enabled: !bubble.editing
+
+                    DragHandler {
+                        objectName: "swipeDragHandler"
+                        enabled: bubble.swipeable
+                        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                        target: null
+                        yAxis.enabled: false
+                        onActiveChanged: if (!active) bubble.finishSwipe(centroid.velocity.x, translation.x)
+                    }
+                }
+
+                // Over the text, which takes the press for itself: a handler below it would never
+                // see a long press or a finger on the words. Neither handler here takes a mouse
+                // press from the text: the long press only watches (a point handler never grabs),
+                // and the swipe answers fingers only. Not while editing: the editor's field and
+                // its Save and Cancel lie under them then.
                 Item {
                     anchors.fill: parent
                     anchors.margins: -frame.padding
                     z: 1
                     enabled: !bubble.editing
 
-                    TapHandler {
+                    PointHandler {
                         objectName: "forkPressHandler"
                         enabled: bubble.canFork
-                        onLongPressed: bubble.openActions()
+                        acceptedButtons: Qt.LeftButton
+                        onActiveChanged: {
+                            if (active)
+                                holdTimer.restart()
+                            else
+                                holdTimer.stop()
+                        }
+                        onPointChanged: {
+                            // Moving on is selecting (or swiping), not holding.
+                            const moved = Qt.vector2d(point.position.x - point.pressPosition.x,
+                                                      point.position.y - point.pressPosition.y)
+                            if (moved.length() > Qt.styleHints.startDragDistance)
+                                holdTimer.stop()
+                        }
+                    }
+
+                    Timer {
+                        id: holdTimer
+                        interval: Qt.styleHints.mousePressAndHoldInterval
+                        onTriggered: bubble.openActions()
                     }
 
                     DragHandler {
-                        id: swipe
-                        objectName: "swipeDragHandler"
-                        enabled: bubble.role === "assistant" && bubble.canSwipe && bubble.alternativeCount >= 2
+                        objectName: "swipeTouchHandler"
+                        enabled: bubble.swipeable
+                        acceptedDevices: PointerDevice.TouchScreen
                         target: null
                         yAxis.enabled: false
-                        onActiveChanged: {
-                            if (active)
-                                return
-                            // A flick or a drag a third of the bubble wide.
-                            const v = centroid.velocity.x
-                            const far = frame.width / 3
-                            if ((v > 200 || translation.x > far) && bubble.activeAlternativeIndex > 0)
-                                bubble.swipeRequested(bubble.activeAlternativeIndex - 1)
-                            else if ((v < -200 || translation.x < -far)
-                                     && bubble.activeAlternativeIndex < bubble.alternativeCount - 1)
-                                bubble.swipeRequested(bubble.activeAlternativeIndex + 1)
-                        }
+                        onActiveChanged: if (!active) bubble.finishSwipe(centroid.velocity.x, translation.x)
                     }
                 }
 

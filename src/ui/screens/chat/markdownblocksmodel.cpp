@@ -21,6 +21,8 @@ QString kindName(MarkdownBlock::Kind kind)
         return QStringLiteral("codeBlock");
     case MarkdownBlock::Kind::rule:
         return QStringLiteral("rule");
+    case MarkdownBlock::Kind::table:
+        return QStringLiteral("table");
     }
     return {};
 }
