@@ -142,6 +142,9 @@ private slots:
     void deleteRemovesTheMessage();
     void deleteAsksFirstWhenTheSettingSaysSo();
     void rejectedKeyReadsAuthenticationFailed();
+    void aFailedSendKeepsRetryInViewAndClearOfTheNotice_data();
+    void aFailedSendKeepsRetryInViewAndClearOfTheNotice();
+    void aFailedGhostwriteShowsTheClassifiedMessage();
     void anEmptyReplyFailsAndRetryAnswers();
     void repliesNeverLoadAnything();
     void ghostwritingFillsTheField();
@@ -721,6 +724,86 @@ void TestChatScreen::rejectedKeyReadsAuthenticationFailed()
         QStringLiteral("Authentication Failed"));
     // The typed text was taken: the user message is stored even though no reply came.
     QCOMPARE(storedMessages().size(), 1);
+}
+
+void TestChatScreen::aFailedSendKeepsRetryInViewAndClearOfTheNotice_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("server error") << 500 << QStringLiteral("Server Error");
+    QTest::newRow("rejected key") << 401 << QStringLiteral("Authentication Failed");
+}
+
+// The way out of a failed send is Retry below the newest message: the list shows it whole, the
+// notice saying what went wrong stays clear of it and of the input bar, and Retry answers a
+// click at its centre while the notice is still up.
+void TestChatScreen::aFailedSendKeepsRetryInViewAndClearOfTheNotice()
+{
+    QFETCH(int, status);
+    QFETCH(QString, title);
+    g_expected << QStringLiteral("sendMessage failed");
+    // A chat longer than the window, so Retry can fall below the fold.
+    insertMessages(
+        16, [](int i) { return QStringLiteral("Message %1. ").arg(i).repeated(1 + (i % 4) * 6); });
+    reopenChat();
+    m_server->enqueue(LoopbackResponse::json(status, R"({"error":{"message":"No."}})"));
+    typeAndSend(QStringLiteral("Are you awake?"));
+    QTRY_VERIFY(find(QStringLiteral("retryButton")));
+    QTRY_VERIFY(find(QStringLiteral("snackbar")));
+    QTRY_COMPARE(find(QStringLiteral("snackbar"))->property("title").toString(), title);
+    settle();
+
+    QQuickItem* list = find(QStringLiteral("messageList"));
+    QQuickItem* retry = find(QStringLiteral("retryButton"));
+    const auto sceneRect
+        = [](QQuickItem* item) { return QRectF(item->mapToScene(QPointF()), item->size()); };
+    const QRectF retryRect = sceneRect(retry);
+    QVERIFY2(sceneRect(list).contains(retryRect),
+        qPrintable(QStringLiteral("Retry at %1..%2, the list shows %3..%4")
+                       .arg(retryRect.top())
+                       .arg(retryRect.bottom())
+                       .arg(sceneRect(list).top())
+                       .arg(sceneRect(list).bottom())));
+    QQuickItem* notice = find(QStringLiteral("snackbar"));
+    QTRY_COMPARE(notice->opacity(), 1.0);
+    const QRectF noticeRect = sceneRect(notice);
+    QVERIFY2(!noticeRect.intersects(retryRect),
+        qPrintable(QStringLiteral("the notice at %1..%2 covers Retry at %3..%4")
+                       .arg(noticeRect.top())
+                       .arg(noticeRect.bottom())
+                       .arg(retryRect.top())
+                       .arg(retryRect.bottom())));
+    QVERIFY(!noticeRect.intersects(sceneRect(find(QStringLiteral("messageField")))));
+
+    m_server->enqueue(completion(QStringLiteral("I am awake now.")));
+    const QPoint centre = retryRect.center().toPoint();
+    QTest::mouseMove(m_app->window(), centre);
+    QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, centre);
+    QTRY_COMPARE(storedMessages().size(), 18);
+    QCOMPARE(storedMessages().last().content, QStringLiteral("I am awake now."));
+}
+
+// A ghostwrite the server refuses says why as a failure does everywhere: the classified message
+// in the error colour, not the name of the failure's kind.
+void TestChatScreen::aFailedGhostwriteShowsTheClassifiedMessage()
+{
+    BlockingWait::wait(m_app->context().settingsNotifier().setGhostwritingEnabled(true));
+    reopenChat();
+    QTRY_VERIFY(find(QStringLiteral("ghostwriteButton")));
+    m_server->enqueue(LoopbackResponse::json(401,
+        R"({"error":{"message":"Incorrect API key provided","type":"invalid_request_error"}})"));
+    type(QStringLiteral("light lamp"));
+    click(QStringLiteral("ghostwriteButton"));
+
+    QTRY_VERIFY(find(QStringLiteral("snackbar")));
+    QTRY_COMPARE(snackbarText(),
+        QStringLiteral("Your API key was rejected. Open Settings → API Connection and "
+                       "double-check your key."));
+    QCOMPARE(find(QStringLiteral("snackbar"))->property("backgroundColor").value<QColor>(),
+        m_app->theme().error());
+    // The draft stays for another try.
+    QCOMPARE(find(QStringLiteral("messageField"))->property("text").toString(),
+        QStringLiteral("light lamp"));
 }
 
 // An answer with nothing in it fails like any other: no empty bubble, the user's message stays,

@@ -507,7 +507,11 @@ QCoro::Task<void> ChatScreenModel::runGhostwrite(QString draft)
         emit ghostwriteFinished(*result.text);
         co_return;
     }
-    if (result.errorMessage)
+    // A request that failed reads as any failed request does (its text is only the kind's
+    // name); a refusal before any request is its own sentence. Both are failures.
+    if (result.error)
+        raiseError(result.error);
+    else if (result.errorMessage)
         raiseNotice(*result.errorMessage, NoticeCenter::Tone::Failure);
     emit ghostwriteFinished(QString());
 }

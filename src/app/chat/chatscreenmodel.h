@@ -98,7 +98,7 @@ public:
     Q_INVOKABLE void deleteMessage(qint64 messageId);
     // Answers through forked.
     Q_INVOKABLE void forkConversation(qint64 messageId);
-    // Answers through ghostwriteFinished (a text) or notice (an error).
+    // Answers through ghostwriteFinished (a text), or errorRaised / notice (a failure).
     Q_INVOKABLE void ghostwrite(const QString& draft);
     void reload() override;
 

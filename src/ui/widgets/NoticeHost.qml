@@ -12,10 +12,13 @@ Popup {
     parent: Overlay.overlay
     // Above every sheet and dialog, which keep the default stacking.
     z: 1000
-    x: 0
-    y: parent ? parent.height - height : 0
-    width: parent ? parent.width : 360
-    height: snackbar.height + snackbar.bottomMargin
+    // Only the notice itself: a popup takes the presses on all of its area, and what the page
+    // keeps clear below it (the input bar, Retry) must answer while a notice shows.
+    readonly property real margin: 16
+    x: margin
+    y: parent ? parent.height - height - (App.notices.bottomInset > 0 ? App.notices.bottomInset : margin) : 0
+    width: parent ? parent.width - 2 * margin : 360
+    height: snackbar.height
     padding: 0
     modal: false
     focus: false
@@ -24,7 +27,8 @@ Popup {
 
     Snackbar {
         id: snackbar
-        bottomMargin: App.notices.bottomInset > 0 ? App.notices.bottomInset : 16
+        anchors.margins: 0
+        bottomMargin: 0
         onVisibleChanged: if (!visible) host.close()
     }
 

@@ -16,8 +16,9 @@ ScreenPage {
     title: chat.status === ScreenModel.Error ? "Chat" : chat.title
     viewModel: chat
     loadingPlaceholder: ShimmerChatLoading {}
-    // The window's notices keep clear of the input bar.
-    noticeInset: inputBar.visible ? inputBar.height + 12 : 0
+    // The window's notices keep clear of the bars below the list and of Retry while it shows:
+    // a failure's notice never covers the way out of it.
+    noticeInset: inputBar.visible ? body.height - messageList.height + messageList.retryClearance + 12 : 0
     surfaces: ({
                    "options": () => optionsSheet.open(),
                    "summary": () => summarySheet.open(),
@@ -95,6 +96,7 @@ ScreenPage {
     }
 
     ColumnLayout {
+        id: body
         anchors.fill: parent
         spacing: 0
 

@@ -44,6 +44,57 @@ ListView {
     readonly property var messagesModel: screenModel ? screenModel.messages : null
     readonly property int lastAssistantIndex: messagesModel ? messagesModel.lastAssistantIndex : -1
 
+    // Retry stands below the newest message while it is the user's and nothing is generating.
+    readonly property bool retryShown: !!screenModel && !screenModel.streamingShown && count > 0
+                                       && !!messagesModel && messagesModel.lastMessageRole === "user"
+    // How much of the list's bottom Retry takes while it is in view (0 when it is not), so that
+    // the window's notices can keep clear of it.
+    readonly property real retryClearance: {
+        const retry = footerItem ? footerItem.retry : null
+        if (!retryShown || !retry)
+            return 0
+        const top = footerItem.y + retry.y - contentY
+        return top < height ? height - Math.max(top, 0) : 0
+    }
+
+    // A failed or stopped reply leaves Retry as the way on: it comes into view whole, and stays
+    // so while the rows above it settle their heights, until the user moves the list. (Opening
+    // a chat puts its end in view anyway, and a search result is left where it stands.)
+    property bool holdingRetry: false
+    onRetryShownChanged: {
+        holdingRetry = retryShown && seeded && !pinnedToEnd && highlightedId === 0
+        if (holdingRetry)
+            Qt.callLater(revealRetry)
+    }
+    Connections {
+        target: list
+        function onContentHeightChanged() {
+            if (list.holdingRetry)
+                Qt.callLater(list.revealRetry)
+        }
+        function onMovementStarted() {
+            list.holdingRetry = false
+        }
+    }
+
+    function revealRetry() {
+        const retry = footerItem ? footerItem.retry : null
+        if (!holdingRetry || !retry || moving)
+            return
+        forceLayout()
+        const bottom = footerItem.y + retry.y + retry.height + bottomMargin
+        if (bottom <= contentY + height)
+            return
+        scrollAnimation.stop()
+        const target = Math.min(bottom - height, contentHeight + originY + bottomMargin - height)
+        if (App.reduceAnimations) {
+            contentY = target
+            return
+        }
+        scrollAnimation.to = target
+        scrollAnimation.restart()
+    }
+
     function scrollToBottom() {
         if (pinnedToEnd) {
             keepEndInView()
@@ -328,6 +379,8 @@ ListView {
     }
 
     footer: Column {
+        readonly property Item retry: retryButton
+
         width: list.width
 
         Loader {
@@ -338,9 +391,9 @@ ListView {
         }
 
         LoomwellButton {
+            id: retryButton
             objectName: "retryButton"
-            visible: !!list.screenModel && !list.screenModel.streamingShown && list.count > 0
-                     && !!list.messagesModel && list.messagesModel.lastMessageRole === "user"
+            visible: list.retryShown
             x: 16
             width: parent.width - 32
             text: "Retry"
