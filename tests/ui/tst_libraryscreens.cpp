@@ -3,6 +3,7 @@
 // with) and lorebooks (made in the settings sheet, an entry added in the editor and shown in the
 // detail, then swiped away, declined once and then confirmed). One app start serves them all.
 #include "app/appcontext.h"
+#include "app/settings/themenotifier.h"
 #include "core/utils/blockingwait.h"
 #include "data/database/daos/lorebooksdao.h"
 #include "domain/repositories/characterrepository.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -39,6 +41,7 @@ private slots:
     void detailOfAnIdThatIsNotPositiveIsNotFound();
     void charactersAreImportedFoundEditedAndChattedWith();
     void charactersAreCreatedByHand();
+    void theStardustBurstGreetsEachOpeningOfTheSheet();
 
 private:
     QObject* find(const QString& name) const { return findByName(m_app->window(), name); }
@@ -367,6 +370,27 @@ void TestLibraryScreens::charactersAreCreatedByHand()
         if (c.name() == QLatin1String("Juniper"))
             QCOMPARE(c.tags(), (QStringList { "forest", "spirit" }));
     }
+}
+
+void TestLibraryScreens::theStardustBurstGreetsEachOpeningOfTheSheet()
+{
+    m_app->context().themeNotifier().setTheme(LoomwellThemeId::astralGrimoire);
+    QTRY_VERIFY(m_app->theme().stardustBurst());
+    QTest::qWait(400);
+    QObject* sheet = find(QStringLiteral("characterSheet"));
+    QObject* burst = findByName(sheet, QStringLiteral("stardustBurst"));
+    QVERIFY(burst);
+    for (int opening = 0; opening < 2; ++opening) {
+        QSignalSpy played(burst, SIGNAL(progressChanged()));
+        click(QStringLiteral("character_Juniper"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTRY_COMPARE(burst->property("progress").toReal(), 1.0);
+        QVERIFY2(played.size() > 2, qPrintable(QStringLiteral("opening %1").arg(opening)));
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+    }
+    m_app->context().themeNotifier().setTheme(LoomwellThemeId::standard);
+    QTRY_VERIFY(!m_app->theme().stardustBurst());
 }
 
 void TestLibraryScreens::lorebookIsCreatedAndAnEntryAddedShownAndSwipedAway()
