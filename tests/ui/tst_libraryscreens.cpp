@@ -182,9 +182,21 @@ void TestLibraryScreens::personasAreCreatedEditedMadeDefaultAndDeleted()
     QTRY_COMPARE(findByName(currentScreen(), "personaDescription")->property("text").toString(),
         QStringLiteral("A traveller from the coast."));
     typeInto(QStringLiteral("personaName"), QStringLiteral("Mira Vale"));
+    typeInto(QStringLiteral("personaDescription"), QString(60, QLatin1Char('w')));
     click(QStringLiteral("savePersona"), currentScreen());
     waitForScreen(QStringLiteral("personasScreen"));
     QTRY_COMPARE(personas().at(0).name(), QStringLiteral("Mira Vale"));
+
+    // A description of one long word wraps inside its card, in a narrow window too.
+    const QSize size = m_app->window()->size();
+    m_app->window()->resize(360, size.height());
+    QQuickItem* subtitle = nullptr;
+    QTRY_VERIFY((subtitle = qobject_cast<QQuickItem*>(
+                     findByName(find(QStringLiteral("persona_Mira Vale")), "tileSubtitle"))));
+    QTRY_COMPARE(subtitle->property("text").toString(), QString(60, QLatin1Char('w')));
+    QTRY_VERIFY(subtitle->property("lineCount").toInt() > 1);
+    QVERIFY(subtitle->property("contentWidth").toReal() <= subtitle->width());
+    m_app->window()->resize(size);
 
     // The menu makes it the default: the star shows.
     QObject* tile = nullptr;
