@@ -723,6 +723,15 @@ void TestChatScreen::deleteAsksFirstWhenTheSettingSaysSo()
         || !find(QStringLiteral("dialogCancel"))->isVisible());
     QTest::qWait(100);
     QCOMPARE(storedMessages().size(), 1);
+
+    // Opened again, the options start at their top, not where the last visit scrolled to.
+    click(QStringLiteral("chatOptionsButton"));
+    QTRY_VERIFY(options->property("opened").toBool());
+    QQuickItem* entries = find(QStringLiteral("optionPersona"));
+    while (entries && !entries->inherits("QQuickFlickable"))
+        entries = entries->parentItem();
+    QVERIFY(entries);
+    QCOMPARE(entries->property("contentY").toReal(), 0.0);
 }
 
 void TestChatScreen::rejectedKeyReadsAuthenticationFailed()
