@@ -19,6 +19,20 @@ const Logger logger("FilePicker");
 constexpr int openFile = 0;
 constexpr int saveFileMode = 2;
 
+// A pattern for `*.extension` in any case: dialogs match patterns case-sensitively, and files
+// from other systems often end in ".JSON" or ".Png".
+QString anyCasePattern(const QString& extension)
+{
+    QString pattern = QStringLiteral("*.");
+    for (const QChar c : extension) {
+        if (c.toLower() == c.toUpper())
+            pattern += c;
+        else
+            pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+    }
+    return pattern;
+}
+
 } // namespace
 
 // Hears how a dialog closed. The dialog's type is private to Qt, so its signals are reached
@@ -71,7 +85,7 @@ QStringList QmlFilePicker::nameFilters(const FileFilter& filter)
         QStringList patterns;
         for (const QString& extension : filter.extensions) {
             labels.append(extension.toUpper());
-            patterns.append(QStringLiteral("*.") + extension);
+            patterns.append(anyCasePattern(extension));
         }
         return { QStringLiteral("%1 (%2)").arg(
             labels.join(QStringLiteral(", ")), patterns.join(QLatin1Char(' '))) };

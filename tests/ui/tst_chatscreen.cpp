@@ -14,6 +14,7 @@
 #include "domain/repositories/systempromptrepository.h"
 #include "domain/services/chatstarter.h"
 #include "loopbackserver.h"
+#include "objectfinder.h"
 #include "onboardedstart.h"
 #include "ui/loomwellapplication.h"
 
@@ -711,6 +712,33 @@ void TestChatScreen::deleteAsksFirstWhenTheSettingSaysSo()
         find(QStringLiteral("dialogDelete")) && find(QStringLiteral("dialogDelete"))->isVisible());
     click(QStringLiteral("dialogDelete"));
     QTRY_COMPARE(storedMessages().size(), 1);
+
+    // Deleting the chat asks the same way, its way back in the quieter secondary colour.
+    click(QStringLiteral("chatOptionsButton"));
+    QObject* options = findByName(m_app->window(), QStringLiteral("chatOptionsSheet"));
+    QTRY_VERIFY(options && options->property("opened").toBool());
+    scrollIntoView(find(QStringLiteral("optionDelete")));
+    click(QStringLiteral("optionDelete"));
+    QTRY_VERIFY(
+        find(QStringLiteral("dialogCancel")) && find(QStringLiteral("dialogCancel"))->isVisible());
+    QCOMPARE(find(QStringLiteral("dialogTitle"))->property("text").toString(),
+        QStringLiteral("Delete Chat"));
+    QCOMPARE(find(QStringLiteral("dialogCancel"))->property("foreground").value<QColor>(),
+        m_app->theme().textSecondary());
+    click(QStringLiteral("dialogCancel"));
+    QTRY_VERIFY(!find(QStringLiteral("dialogCancel"))
+        || !find(QStringLiteral("dialogCancel"))->isVisible());
+    QTest::qWait(100);
+    QCOMPARE(storedMessages().size(), 1);
+
+    // Opened again, the options start at their top, not where the last visit scrolled to.
+    click(QStringLiteral("chatOptionsButton"));
+    QTRY_VERIFY(options->property("opened").toBool());
+    QQuickItem* entries = find(QStringLiteral("optionPersona"));
+    while (entries && !entries->inherits("QQuickFlickable"))
+        entries = entries->parentItem();
+    QVERIFY(entries);
+    QCOMPARE(entries->property("contentY").toReal(), 0.0);
 }
 
 void TestChatScreen::rejectedKeyReadsAuthenticationFailed()

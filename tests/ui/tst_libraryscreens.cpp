@@ -3,6 +3,7 @@
 // with) and lorebooks (made in the settings sheet, an entry added in the editor and shown in the
 // detail, then swiped away, declined once and then confirmed). One app start serves them all.
 #include "app/appcontext.h"
+#include "app/settings/themenotifier.h"
 #include "core/utils/blockingwait.h"
 #include "data/database/daos/lorebooksdao.h"
 #include "domain/repositories/characterrepository.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -39,6 +41,7 @@ private slots:
     void detailOfAnIdThatIsNotPositiveIsNotFound();
     void charactersAreImportedFoundEditedAndChattedWith();
     void charactersAreCreatedByHand();
+    void theStardustBurstGreetsEachOpeningOfTheSheet();
 
 private:
     QObject* find(const QString& name) const { return findByName(m_app->window(), name); }
@@ -179,9 +182,21 @@ void TestLibraryScreens::personasAreCreatedEditedMadeDefaultAndDeleted()
     QTRY_COMPARE(findByName(currentScreen(), "personaDescription")->property("text").toString(),
         QStringLiteral("A traveller from the coast."));
     typeInto(QStringLiteral("personaName"), QStringLiteral("Mira Vale"));
+    typeInto(QStringLiteral("personaDescription"), QString(60, QLatin1Char('w')));
     click(QStringLiteral("savePersona"), currentScreen());
     waitForScreen(QStringLiteral("personasScreen"));
     QTRY_COMPARE(personas().at(0).name(), QStringLiteral("Mira Vale"));
+
+    // A description of one long word wraps inside its card, in a narrow window too.
+    const QSize size = m_app->window()->size();
+    m_app->window()->resize(360, size.height());
+    QQuickItem* subtitle = nullptr;
+    QTRY_VERIFY((subtitle = qobject_cast<QQuickItem*>(
+                     findByName(find(QStringLiteral("persona_Mira Vale")), "tileSubtitle"))));
+    QTRY_COMPARE(subtitle->property("text").toString(), QString(60, QLatin1Char('w')));
+    QTRY_VERIFY(subtitle->property("lineCount").toInt() > 1);
+    QVERIFY(subtitle->property("contentWidth").toReal() <= subtitle->width());
+    m_app->window()->resize(size);
 
     // The menu makes it the default: the star shows.
     QObject* tile = nullptr;
@@ -367,6 +382,27 @@ void TestLibraryScreens::charactersAreCreatedByHand()
         if (c.name() == QLatin1String("Juniper"))
             QCOMPARE(c.tags(), (QStringList { "forest", "spirit" }));
     }
+}
+
+void TestLibraryScreens::theStardustBurstGreetsEachOpeningOfTheSheet()
+{
+    m_app->context().themeNotifier().setTheme(LoomwellThemeId::astralGrimoire);
+    QTRY_VERIFY(m_app->theme().stardustBurst());
+    QTest::qWait(400);
+    QObject* sheet = find(QStringLiteral("characterSheet"));
+    QObject* burst = findByName(sheet, QStringLiteral("stardustBurst"));
+    QVERIFY(burst);
+    for (int opening = 0; opening < 2; ++opening) {
+        QSignalSpy played(burst, SIGNAL(progressChanged()));
+        click(QStringLiteral("character_Juniper"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTRY_COMPARE(burst->property("progress").toReal(), 1.0);
+        QVERIFY2(played.size() > 2, qPrintable(QStringLiteral("opening %1").arg(opening)));
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+    }
+    m_app->context().themeNotifier().setTheme(LoomwellThemeId::standard);
+    QTRY_VERIFY(!m_app->theme().stardustBurst());
 }
 
 void TestLibraryScreens::lorebookIsCreatedAndAnEntryAddedShownAndSwipedAway()

@@ -36,6 +36,20 @@ QByteArray delta(const QString& text)
     return "data: " + QJsonDocument(chunk).toJson(QJsonDocument::Compact) + "\n\n";
 }
 
+// The visible text items under `root` that read `text` (a field's hint, say).
+QList<QQuickItem*> shownTexts(QQuickItem* root, const QString& text)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* child : root->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->inherits("QQuickText") && child->property("text").toString() == text)
+            found << child;
+        found << shownTexts(child, text);
+    }
+    return found;
+}
+
 } // namespace
 
 class TestOnboarding : public QObject {
@@ -176,7 +190,15 @@ void TestOnboarding::aNewUserIsGuidedFromTheFirstPageToAChat()
     click(QStringLiteral("onboardingNext"));
     QTRY_COMPARE(page(), 3);
 
-    // The persona, the prompt and its options, the summary.
+    // The persona, the prompt and its options, the summary. The description's hint reads whole,
+    // wrapped, in a narrow window too.
+    const QSize size = m_app->window()->size();
+    m_app->window()->resize(360, size.height());
+    QQuickItem* description = find(QStringLiteral("personaDescriptionField"));
+    const QString hint = description->property("hint").toString();
+    QTRY_COMPARE(shownTexts(description, hint).size(), 1);
+    QTRY_VERIFY(!shownTexts(description, hint).at(0)->property("truncated").toBool());
+    m_app->window()->resize(size);
     type(QStringLiteral("personaNameField"), QStringLiteral("Wren"));
     click(QStringLiteral("onboardingNext"));
     QTRY_COMPARE(page(), 4);

@@ -4,8 +4,11 @@
 // picker.)
 #include "ui/qmlfilepicker.h"
 
+#include <QDir>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -74,8 +77,25 @@ void TestQmlFilePicker::offersAndCancels()
         QCOMPARE(dialog->property("selectedFile").toUrl().fileName(),
             QStringLiteral("knight_20250301.jsonl"));
     } else {
-        QCOMPARE(dialog->property("nameFilters").toStringList(),
-            QStringList { QStringLiteral("PNG, JSON (*.png *.json)") });
+        const QStringList offered = dialog->property("nameFilters").toStringList();
+        QCOMPARE(offered.size(), 1);
+        QVERIFY2(
+            offered.at(0).startsWith(QStringLiteral("PNG, JSON (")), qPrintable(offered.at(0)));
+        // The dialog lists a folder by its patterns, case-sensitively: files named on other
+        // systems (".JSON", ".Png") are offered as well.
+        QTemporaryDir folder;
+        for (const char* name : { "preset.json", "PRESET.JSON", "Card.Png", "notes.txt" }) {
+            QFile file(folder.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QStringList patterns
+            = offered.at(0).section(QLatin1Char('('), 1).chopped(1).split(QLatin1Char(' '));
+        QStringList listed
+            = QDir(folder.path()).entryList(patterns, QDir::Files | QDir::CaseSensitive);
+        listed.sort();
+        QCOMPARE(listed,
+            (QStringList { QStringLiteral("Card.Png"), QStringLiteral("PRESET.JSON"),
+                QStringLiteral("preset.json") }));
     }
     QMetaObject::invokeMethod(dialog, "reject");
     QTRY_VERIFY(answer.has_value());

@@ -169,6 +169,13 @@ void TestSettingsScreens::apiConnectionIsSetTestedAndSavedFromTheScreen()
     // A named configuration is saved, applied and deleted.
     click(QStringLiteral("saveConfigurationButton"));
     QTRY_VERIFY(find("saveConfigurationDialog")->property("opened").toBool());
+    // A blank name saves nothing and leaves the dialog open, typing still going to the name.
+    typeInto(QStringLiteral("configurationNameField"), QStringLiteral("   "));
+    click(QStringLiteral("dialogConfirm"));
+    settle();
+    QVERIFY(find("saveConfigurationDialog")->property("visible").toBool());
+    QTRY_VERIFY(
+        find("configurationNameField")->property("input").value<QQuickItem*>()->hasActiveFocus());
     typeInto(QStringLiteral("configurationNameField"), QStringLiteral("Loopback"));
     click(QStringLiteral("dialogConfirm"));
     QTRY_VERIFY(item("savedConfiguration_Loopback"));

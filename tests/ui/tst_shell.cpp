@@ -13,6 +13,7 @@
 #include "ui/loomwellapplication.h"
 #include "warningcollector.h"
 
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -122,8 +123,30 @@ void TestShell::tabsSwitchAndSurviveNavigation()
     QCOMPARE(tabs->property("currentIndex").toInt(), 1);
     waitForTransitions();
 
+    // The Settings icon is the outline form until its tab is chosen: far less of it is inked.
+    const auto inked = [this] {
+        auto* tab = qobject_cast<QQuickItem*>(find(QStringLiteral("navTab_Settings")));
+        // The icon's square, between the selection bar above it and the label below it.
+        const QPointF top = tab->mapToScene(QPointF(tab->width() / 2, 0));
+        const QRect box(int(top.x()) - 14, int(top.y()) + 5, 28, 28);
+        const QImage shot = m_app->window()->grabWindow().copy(box);
+        const QColor ground = shot.pixelColor(0, 0);
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                count += qAbs(c.lightness() - ground.lightness()) > 40 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const int outline = inked();
     clickItem(QStringLiteral("navTab_Settings"));
     QCOMPARE(navigation.homeTabIndex(), 2);
+    QTest::qWait(300);
+    const int filled = inked();
+    QVERIFY2(
+        outline * 3 < filled * 2, qPrintable(QStringLiteral("%1 / %2").arg(outline).arg(filled)));
 }
 
 void TestShell::settingsHubFollowsTheSettingsAndOpensTheirScreens()

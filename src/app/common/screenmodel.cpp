@@ -32,6 +32,11 @@ void ScreenModel::setFailed(const QString& errorText)
     setFailed(nullptr, errorText);
 }
 
+void ScreenModel::setFailed(const ErrorInfo& info, const QString& errorText)
+{
+    setStatus(Status::Error, errorInfoToMap(info), errorText);
+}
+
 void ScreenModel::raiseError(const ErrorInfo& info)
 {
     emit errorRaised(errorInfoToMap(info));

@@ -55,6 +55,8 @@ protected:
     // The content could not be loaded: the page shows the error state with its retry.
     void setFailed(const std::exception_ptr& error, const QString& errorText);
     void setFailed(const QString& errorText);
+    // Failed with what the model itself knows to say (something asked for does not exist, say).
+    void setFailed(const ErrorInfo& info, const QString& errorText);
     // Keeps the status in step with a list's: loading while it loads, failed while it fails.
     void followList(LiveListModelBase* list);
 

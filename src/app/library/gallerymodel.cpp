@@ -148,7 +148,9 @@ QString GalleryModel::previewFor(const CharacterEntity& character)
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     QString text
         = character.creatorNotes().isEmpty() ? character.description() : character.creatorNotes();
-    return text.remove(tag).trimmed();
+    // One run of words: the card shows two lines, and a line break would leave one of them
+    // blank (or only an ellipsis).
+    return text.remove(tag).simplified();
 }
 
 GalleryCard GalleryModel::cardFor(const CharacterEntity& character)

@@ -65,7 +65,7 @@ public:
     Q_INVOKABLE bool arrives(qint64 characterId);
 
     // A card's preview: the creator notes, or the description when there are none, without
-    // HTML tags, trimmed.
+    // HTML tags, its line breaks and runs of blanks made single blanks, trimmed.
     static QString previewFor(const CharacterEntity& character);
     static GalleryCard cardFor(const CharacterEntity& character);
     // The cards shown for `query` (lower-cased and trimmed: found in the name, a tag or the

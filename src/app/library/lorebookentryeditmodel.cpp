@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "core/errors/errordescription.h"
+#include "core/utils/errorinfo.h"
 #include "domain/repositories/lorebookrepository.h"
 
 #include <QDateTime>
@@ -70,9 +71,15 @@ void LorebookEntryEditModel::onEntries()
         m_insertionOrder = QString::number(entry.insertionOrder());
         m_priority = QString::number(entry.priority());
         emit formChanged();
-        break;
+        setReady();
+        return;
     }
-    setReady();
+    // A link to an entry that is gone (or never was in this lorebook): an empty form would save
+    // nothing anyone asked for.
+    setFailed(
+        ErrorInfo { ErrorIcon::ErrorOutline, QStringLiteral("Entry not found"),
+            QStringLiteral("This lorebook has no such entry. It may have been deleted."), false },
+        QStringLiteral("no entry %1 in lorebook %2").arg(m_entryId).arg(m_lorebookId));
 }
 
 void LorebookEntryEditModel::change(const LorebookEntryEntity& form)

@@ -77,6 +77,8 @@ Dialog {
             objectName: "dialogCancel"
             text: "Cancel"
             variant: "text"
+            // The way back reads quieter than the destructive button beside it.
+            textColor: Theme.textSecondary
             Layout.bottomMargin: 24
             onClicked: {
                 dialog.answer(false)

@@ -132,8 +132,8 @@ ColumnLayout {
         TextArea {
             id: area
             readonly property real lineHeight: fontMetrics.lineSpacing
-            placeholderText: field.hint
-            placeholderTextColor: Theme.textTertiary
+            // The control's own placeholder stays on one line and is cut off; the hint of a
+            // field of several lines wraps like its text (see areaHint).
             inputMethodHints: field.inputMethodHints
             font: Theme.bodyMedium
             color: Theme.textPrimary
@@ -156,6 +156,20 @@ ColumnLayout {
             FontMetrics {
                 id: fontMetrics
                 font: area.font
+            }
+            Text {
+                objectName: "areaHint"
+                x: area.leftPadding
+                y: area.topPadding
+                width: area.width - area.leftPadding - area.rightPadding
+                text: field.hint
+                textFormat: Text.PlainText
+                font: area.font
+                color: Theme.textTertiary
+                wrapMode: Text.Wrap
+                maximumLineCount: Math.max(field.minLines, field.maxLines)
+                elide: Text.ElideRight
+                visible: area.length === 0 && area.preeditText === ""
             }
         }
     }

@@ -92,7 +92,9 @@ Item {
                 Layout.fillWidth: true
                 text: tile.subtitle
                 textStyle: "bodySmall"
-                wrapMode: tile.subtitleLines > 0 ? Text.NoWrap : Text.WordWrap
+                // Wrap, not WordWrap: one long word (a name, a link) breaks rather than running
+                // out of the tile.
+                wrapMode: tile.subtitleLines > 0 ? Text.NoWrap : Text.Wrap
                 elide: tile.subtitleLines > 0 ? Text.ElideRight : Text.ElideNone
                 visible: tile.subtitle !== ""
             }

@@ -73,7 +73,8 @@ class TestCharacterModels : public QObject {
 private slots:
     void filtersAndSorts_data();
     void filtersAndSorts();
-    void previewDropsTagsAndPrefersCreatorNotes();
+    void previewIsTheNotesAsOneRunOfPlainText_data();
+    void previewIsTheNotesAsOneRunOfPlainText();
     void galleryFollowsTheStoreAndChats();
     void queryOutlivesTheGallery();
     void importsRealCardsThroughTheDialog_data();
@@ -137,13 +138,32 @@ void TestCharacterModels::filtersAndSorts()
         expected);
 }
 
-void TestCharacterModels::previewDropsTagsAndPrefersCreatorNotes()
+void TestCharacterModels::previewIsTheNotesAsOneRunOfPlainText_data()
 {
-    CharacterEntity plain = character(
-        1, QStringLiteral("A"), 0, {}, QStringLiteral("  <p>A <b>bold</b> sailor.</p> "));
-    QCOMPARE(GalleryModel::previewFor(plain), QStringLiteral("A bold sailor."));
-    QCOMPARE(GalleryModel::previewFor(plain.withCreatorNotes(QStringLiteral("<i>Notes</i>"))),
-        QStringLiteral("Notes"));
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("creatorNotes");
+    QTest::addColumn<QString>("preview");
+
+    QTest::newRow("tags dropped") << "  <p>A <b>bold</b> sailor.</p> "
+                                  << ""
+                                  << "A bold sailor.";
+    QTest::newRow("notes first") << "A sailor."
+                                 << "<i>Notes</i>"
+                                 << "Notes";
+    // Two lines are shown: a blank line there would leave the second showing only "…".
+    QTest::newRow("paragraphs") << "A sailor.\n\n  Loves the sea.\r\n\tAnd storms."
+                                << ""
+                                << "A sailor. Loves the sea. And storms.";
+}
+
+void TestCharacterModels::previewIsTheNotesAsOneRunOfPlainText()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, creatorNotes);
+    QFETCH(QString, preview);
+    const CharacterEntity card
+        = character(1, QStringLiteral("A"), 0, {}, description).withCreatorNotes(creatorNotes);
+    QCOMPARE(GalleryModel::previewFor(card), preview);
 }
 
 void TestCharacterModels::galleryFollowsTheStoreAndChats()

@@ -81,6 +81,8 @@ private slots:
     void numbersFallBackWhenTheyDoNotParse();
     void editorCreatesAnEntryFromItsFields();
     void editorFillsOnceAndKeepsAnUnusualPosition();
+    void editorSaysSoWhenTheEntryIsNotThere_data();
+    void editorSaysSoWhenTheEntryIsNotThere();
     void editorRefusesMissingKeysOrContent();
 
     void linkedLorebookEntryReachesTheRequest();
@@ -438,6 +440,45 @@ void TestLorebookModels::editorFillsOnceAndKeepsAnUnusualPosition()
     QCOMPARE(entries.at(0).position(), QStringLiteral("at_depth"));
     QCOMPARE(entries.at(0).insertionOrder(), 5);
     QCOMPARE(entries.at(0).createdAt(), storedCreated);
+}
+
+void TestLorebookModels::editorSaysSoWhenTheEntryIsNotThere_data()
+{
+    QTest::addColumn<bool>("ofAnotherLorebook");
+    QTest::addColumn<bool>("lorebookExists");
+
+    QTest::newRow("no such entry") << false << true;
+    QTest::newRow("entry of another lorebook") << true << true;
+    QTest::newRow("no such lorebook") << false << false;
+}
+
+void TestLorebookModels::editorSaysSoWhenTheEntryIsNotThere()
+{
+    QFETCH(bool, ofAnotherLorebook);
+    QFETCH(bool, lorebookExists);
+
+    EngineStore store;
+    const qint64 book = store.addLorebook(LorebookEntity({ .name = QStringLiteral("World") }));
+    const qint64 other = store.addLorebook(LorebookEntity({ .name = QStringLiteral("Other") }));
+    const qint64 foreign
+        = store.addEntry(keyedEntry(other, "Gate", { "gate" }, QStringLiteral("Shut.")));
+
+    LorebookEntryEditModel editor(&store.app());
+    editor.setLorebookId(lorebookExists ? book : other + 100);
+    editor.setEntryId(ofAnotherLorebook ? foreign : foreign + 100);
+    QTRY_COMPARE(editor.status(), ScreenModel::Status::Error);
+    QCOMPARE(editor.error().value(QStringLiteral("title")).toString(),
+        QStringLiteral("Entry not found"));
+    QCOMPARE(editor.error().value(QStringLiteral("retry")).toBool(), false);
+
+    // Nothing is saved from a form that stands for no entry.
+    editor.setKeys(QStringLiteral("gate"));
+    editor.setContent(QStringLiteral("Open."));
+    editor.save();
+    QVERIFY(!editor.saving());
+    QTest::qWait(50);
+    QVERIFY(storedEntries(store, book).isEmpty());
+    QCOMPARE(storedEntries(store, other).at(0).content(), QStringLiteral("Shut."));
 }
 
 void TestLorebookModels::editorRefusesMissingKeysOrContent()

@@ -26,8 +26,11 @@ BottomSheet {
 
     objectName: "chatOptionsSheet"
     title: "Chat Options"
+    // Each opening starts at the first entry, wherever the last one was scrolled to.
+    onAboutToShow: entriesView.contentY = 0
 
     Flickable {
+        id: entriesView
         width: parent.width
         height: Math.min(contentHeight, sheet.availableBodyHeight)
         contentHeight: entries.implicitHeight

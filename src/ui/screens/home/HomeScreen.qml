@@ -35,6 +35,7 @@ Item {
             "label": "Settings",
             "icon": "settings",
             "selectedIcon": "settings",
+            "outlineIcon": true,
             "screen": "../settings/SettingsTab.qml"
         }
     ]

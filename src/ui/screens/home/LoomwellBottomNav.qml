@@ -38,6 +38,7 @@ Rectangle {
                 label: modelData.label
                 icon: modelData.icon
                 selectedIcon: modelData.selectedIcon
+                outlineIcon: !!modelData.outlineIcon
                 selected: bar.currentIndex === index
                 // Choosing the tab already shown changes nothing.
                 onClicked: if (!selected)

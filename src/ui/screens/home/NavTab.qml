@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Shapes
 import Loomwell
 
 // One tab of the bottom bar: the gold indicator, the icon and the label, tappable as a whole.
@@ -8,6 +9,9 @@ Item {
     property string label
     property string icon
     property string selectedIcon
+    // The icon font has no outline form of this glyph: the unselected icon is drawn as the
+    // outline of the selected one.
+    property bool outlineIcon: false
     property bool selected: false
     signal clicked
 
@@ -49,7 +53,9 @@ Item {
             width: 24
             height: 24
             Text {
+                objectName: "navTabIcon"
                 anchors.centerIn: parent
+                visible: !tab.outlineIcon
                 text: tab.icon
                 font.family: "Material Icons"
                 font.pixelSize: 24
@@ -58,6 +64,28 @@ Item {
                 Behavior on opacity {
                     NumberAnimation {
                         duration: 150
+                    }
+                }
+            }
+            Shape {
+                objectName: "navTabOutlineIcon"
+                anchors.fill: parent
+                visible: tab.outlineIcon
+                opacity: tab.selected ? 0 : 1
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: 150
+                    }
+                }
+                ShapePath {
+                    fillColor: "transparent"
+                    strokeColor: Theme.textTertiary
+                    strokeWidth: 1.5
+                    joinStyle: ShapePath.RoundJoin
+                    PathText {
+                        text: tab.icon
+                        font.family: "Material Icons"
+                        font.pixelSize: 24
                     }
                 }
             }

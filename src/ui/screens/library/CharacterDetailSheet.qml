@@ -16,6 +16,7 @@ BottomSheet {
         allTags = false
         heightRatio = 0.5
         detail.characterId = characterId
+        burst.replay()
         open()
     }
 
@@ -72,6 +73,7 @@ BottomSheet {
                     implicitHeight: 200
 
                     StardustBurstLayer {
+                        id: burst
                         anchors.fill: parent
                     }
                     AvatarWidget {

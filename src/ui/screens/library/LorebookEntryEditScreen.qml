@@ -48,7 +48,8 @@ ScreenPage {
         objectName: "saveEntry"
         iconName: "check"
         label: "Save"
-        enabled: !editor.saving
+        // Nothing to save until the entry is there (or when it is not found).
+        enabled: !editor.saving && editor.status === ScreenModel.Ready
         onClicked: screen.save()
     }
 

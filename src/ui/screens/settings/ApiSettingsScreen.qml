@@ -301,6 +301,8 @@ ScreenPage {
         onConfirmed: {
             if (api.saveConfiguration(nameField.text))
                 close()
+            else
+                nameField.input.forceActiveFocus() // a blank name: the field is where to go on
         }
 
         LoomwellTextField {
