@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "core/errors/chatimportexception.h"
+#include "core/extensions/stringx.h"
 #include "data/parsers/chatimportservice.h"
 #include "domain/repositories/characterrepository.h"
 
@@ -36,20 +37,6 @@ QString ChatImportModel::failureText(const std::exception_ptr& error)
     }
 }
 
-namespace {
-
-// The name without accents and letter case: "Émile" and "emile" are the same to a search.
-QString folded(const QString& name)
-{
-    QString plain;
-    for (const QChar c : name.normalized(QString::NormalizationForm_D))
-        if (c.category() != QChar::Mark_NonSpacing)
-            plain.append(c);
-    return plain.toCaseFolded();
-}
-
-} // namespace
-
 QList<CharacterEntity> ChatImportModel::bestMatchesFirst(
     QList<CharacterEntity> characters, const QString& name)
 {
@@ -64,7 +51,8 @@ QList<CharacterEntity> ChatImportModel::bestMatchesFirst(
     QList<Keyed> keyed;
     keyed.reserve(characters.size());
     for (CharacterEntity& c : characters)
-        keyed.append({ c.name().toLower() == wanted, folded(c.name()), std::move(c) });
+        keyed.append(
+            { c.name().toLower() == wanted, StringX::foldedForSearch(c.name()), std::move(c) });
     // Names equal but for accents or case keep a fixed order: the full name decides.
     std::stable_sort(keyed.begin(), keyed.end(), [&collator](const Keyed& a, const Keyed& b) {
         if (a.best != b.best)
@@ -82,7 +70,7 @@ QList<CharacterEntity> ChatImportModel::bestMatchesFirst(
 
 bool ChatImportModel::nameHolds(const QString& name, const QString& query)
 {
-    return folded(name).contains(folded(query.trimmed()));
+    return StringX::foldedForSearch(name).contains(StringX::foldedForSearch(query.trimmed()));
 }
 
 void ChatImportModel::setQuery(const QString& query)

@@ -9,4 +9,8 @@ namespace StringX {
 QString replacePlaceholders(
     const QString& text, const QString& characterName, const QString& userName);
 
+// Text as a search compares it: letter case folded and accents dropped, so "Émile", "EMILE" and
+// "emile" are one. Plain ASCII takes the short way.
+QString foldedForSearch(QStringView text);
+
 } // namespace StringX

@@ -1,5 +1,6 @@
 #include "textmatcher.h"
 
+#include "core/extensions/stringx.h"
 #include "searchindex.h"
 
 #include <algorithm>
@@ -57,11 +58,6 @@ bool hasFoldableLetters(QStringView text)
     });
 }
 
-bool isAscii(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
 } // namespace
 
 TextMatcher::TextMatcher(const QStringList& terms, bool unspaced)
@@ -78,16 +74,7 @@ TextMatcher::TextMatcher(const QStringList& terms, bool unspaced)
 
 QString TextMatcher::folded(QStringView word)
 {
-    if (isAscii(word))
-        return word.toString().toLower();
-    const QString decomposed = word.toString().normalized(QString::NormalizationForm_D);
-    QString plain;
-    plain.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            plain.append(c);
-    }
-    return plain.toCaseFolded();
+    return StringX::foldedForSearch(word);
 }
 
 bool TextMatcher::mayMatch(const QString& text) const
