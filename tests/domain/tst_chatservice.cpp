@@ -3,7 +3,7 @@
 #include "core/utils/classifyerror.h"
 #include "data/database/daos/activelorebookentriesdao.h"
 #include "generationfixture.h"
-#include "storagefaults.h"
+#include "refusedwrites.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -503,7 +503,7 @@ void TestChatService::storingFailureKeepsTheStoreConsistent()
 // message that says so, and what the chat held stays as it was.
 void TestChatService::fullOrReadOnlyLibrarySaysSo_data()
 {
-    StorageFaults::addRows();
+    RefusedWrites::addRows();
 }
 
 void TestChatService::fullOrReadOnlyLibrarySaysSo()
@@ -516,7 +516,7 @@ void TestChatService::fullOrReadOnlyLibrarySaysSo()
     wait(drain(f.service.sendMessage(std::make_shared<CancelToken>(), f.inputs(), "Hi")));
     const QStringList before = f.rows();
     QCOMPARE(before.size(), 2);
-    f.store.run([pragma](Connection& c) { StorageFaults::bringAbout(c, pragma); });
+    f.store.run([pragma](Connection& c) { RefusedWrites::bringAbout(c, pragma); });
 
     // Long enough to need pages the file does not have.
     const QString text = QString(200000, QLatin1Char('x'));
@@ -526,7 +526,7 @@ void TestChatService::fullOrReadOnlyLibrarySaysSo()
     QCOMPARE(outcome.events.last(), "error " + message);
     QCOMPARE(classifyError(outcome.error).title, title);
     QCOMPARE(classifyError(outcome.error).message, message);
-    f.store.run([](Connection& c) { StorageFaults::lift(c); });
+    f.store.run([](Connection& c) { RefusedWrites::lift(c); });
     QCOMPARE(f.rows(), before);
 }
 

@@ -6,7 +6,7 @@
 #include "data/parsers/lorebookimportservice.h"
 #include "domain/repositories/lorebookrepository.h"
 #include "importtestsupport.h"
-#include "storagefaults.h"
+#include "refusedwrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -284,7 +284,7 @@ void TestLorebookImport::failedStoreLeavesNothing()
 // lorebooks already stored stay as they were.
 void TestLorebookImport::fullOrReadOnlyLibrarySaysSo_data()
 {
-    StorageFaults::addRows();
+    RefusedWrites::addRows();
 }
 
 void TestLorebookImport::fullOrReadOnlyLibrarySaysSo()
@@ -293,7 +293,7 @@ void TestLorebookImport::fullOrReadOnlyLibrarySaysSo()
     QFETCH(QString, message);
     QVERIFY(importBytes(manyEntries(3)).id);
     TestDatabase::runNow(
-        m_app->database(), [pragma](Connection& c) { StorageFaults::bringAbout(c, pragma); });
+        m_app->database(), [pragma](Connection& c) { RefusedWrites::bringAbout(c, pragma); });
 
     // Many entries: more than the pages the file has left.
     try {
@@ -303,7 +303,7 @@ void TestLorebookImport::fullOrReadOnlyLibrarySaysSo()
     } catch (const std::exception& error) {
         QCOMPARE(ErrorDescription::userMessage(error), message);
     }
-    TestDatabase::runNow(m_app->database(), [](Connection& c) { StorageFaults::lift(c); });
+    TestDatabase::runNow(m_app->database(), [](Connection& c) { RefusedWrites::lift(c); });
     QCOMPARE(rows(QStringLiteral("lorebooks")), 1);
     QCOMPARE(rows(QStringLiteral("lorebook_entries")), 3);
 }

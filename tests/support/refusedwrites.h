@@ -7,7 +7,7 @@
 
 // A full disk and a library that cannot be written, made on any file without a small disk:
 // SQLite is told the file may not grow past the pages it has, or may not be written at all.
-namespace StorageFaults {
+namespace RefusedWrites {
 
 // Data rows: the `pragma` that brings the fault about (with %1 for the page count), and the
 // `title` and `message` the user must read.
@@ -37,4 +37,4 @@ inline void lift(Connection& connection)
     connection.execute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
 }
 
-} // namespace StorageFaults
+} // namespace RefusedWrites

@@ -10,7 +10,7 @@
 #include "domain/repositories/characterrepository.h"
 #include "domain/repositories/lorebookrepository.h"
 #include "fakefilepicker.h"
-#include "storagefaults.h"
+#include "refusedwrites.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -257,7 +257,7 @@ void TestCharacterModels::importsRealCardsThroughTheDialog_data()
 // notice says what to do, and the gallery stays as it was.
 void TestCharacterModels::importOntoAFullOrReadOnlyLibrarySaysSo_data()
 {
-    StorageFaults::addRows();
+    RefusedWrites::addRows();
 }
 
 void TestCharacterModels::importOntoAFullOrReadOnlyLibrarySaysSo()
@@ -273,7 +273,7 @@ void TestCharacterModels::importOntoAFullOrReadOnlyLibrarySaysSo()
     store.app().setFilePicker(std::move(picker));
     GalleryModel gallery(&store.app());
     QTRY_COMPARE(gallery.status(), ScreenModel::Status::Ready);
-    store.run([pragma](Connection& c) { StorageFaults::bringAbout(c, pragma); });
+    store.run([pragma](Connection& c) { RefusedWrites::bringAbout(c, pragma); });
     QSignalSpy notices(&gallery, &ScreenModel::notice);
     gallery.importCharacter();
     QTRY_COMPARE(notices.size(), 1);
